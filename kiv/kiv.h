@@ -1,0 +1,258 @@
+// kiv: a small Wavefront OBJ/MTL model library.
+//
+// Conventions used throughout this header:
+// - Counts and indices are unsigned int, coordinates and colours float.
+// - Vertex-like arrays (vertices, normals, texcoords, facetnorms) are indexed
+//   from 1: element k of a 3-vector array sits at [3k, 3k+2]; slot 0 is
+//   allocated, zeroed and never used. Triangles and materials are indexed from 0.
+// - Every heap block and string a model holds is its own, allocated with
+//   malloc and released with free (kivDeleteModel releases them all).
+// - Functions that end the process on bad data are the public entry points;
+//   the *Checked and kivParse* variants report the same failure in a KivError
+//   and return, so tools and fuzzers can call the same core without exiting.
+#ifndef KIV_KIV_H
+#define KIV_KIV_H
+
+#include <cstddef>
+
+// ---------------------------------------------------------------------------
+// Records and mode bits
+// ---------------------------------------------------------------------------
+
+// One triangle. Indices are 1-based into the model's arrays; a slot that the
+// face form did not carry holds 0 (slot 0 names no element).
+struct KivTriangle {
+    unsigned int vertexindices[3];
+    unsigned int normalindices[3];
+    unsigned int texcoordindices[3];
+    unsigned int facetindex;  // 1-based into facetnorms, set by kivFacetNormals
+};
+
+// A named group of triangles; groups form a singly linked list whose head is
+// the most recently created group.
+struct KivGroup {
+    char* name;
+    unsigned int trianglecount;  // entries used in triangles
+    unsigned int* triangles;     // 0-based indices into the model's triangles
+    unsigned int material;       // 0-based index into the model's materials
+    KivGroup* next;
+};
+
+struct KivMaterial {
+    char* name;
+    float diffuse[4];
+    float ambient[4];
+    float specular[4];
+    float emissive[4];  // never read or written by the library
+    float shininess;    // OpenGL range 0 to 128
+};
+
+// A model. An absent array is a null pointer with a count of 0.
+struct KivModel {
+    char* sourcepath;   // the path the model was read from
+    char* libraryname;  // the mtllib name, or null
+
+    unsigned int vertexcount;
+    float* vertices;  // 3 * (vertexcount + 1)
+
+    unsigned int normalcount;
+    float* normals;  // 3 * (normalcount + 1), or null
+
+    unsigned int texcoordcount;
+    float* texcoords;  // 2 * (texcoordcount + 1), or null
+
+    unsigned int facetnormcount;
+    float* facetnorms;  // 3 * (facetnormcount + 1), or null
+
+    unsigned int trianglecount;
+    KivTriangle* triangles;  // trianglecount records, 0-based
+
+    unsigned int materialcount;
+    KivMaterial* materials;  // materialcount records; material 0 is "default"
+
+    unsigned int groupcount;
+    KivGroup* groups;  // head of the group list
+
+    float placement[3];  // set to (0, 0, 0) by the reader, otherwise unused
+};
+
+// Render and output mode bits, combined with bitwise or.
+constexpr unsigned int KIV_NONE = 0;
+constexpr unsigned int KIV_FLAT = 1;      // one facet normal per triangle
+constexpr unsigned int KIV_SMOOTH = 2;    // one normal per corner
+constexpr unsigned int KIV_TEXTURE = 4;   // one texture coordinate per corner
+constexpr unsigned int KIV_COLOR = 8;     // group diffuse colour, colour tracking on
+constexpr unsigned int KIV_MATERIAL = 16; // group material, colour tracking off
+
+// A failure reported by the non-exiting core. The public entry points print
+// `message` on the stream it belongs to and end the process with `status`.
+struct KivError {
+    int status;        // exit status the public entry point uses (1)
+    bool tostdout;     // message belongs on standard output, not standard error
+    unsigned int line; // 1-based input line the failure was found on, 0 if none
+    char message[1024];  // complete text, ending in a line end
+};
+
+// ---------------------------------------------------------------------------
+// Groups, materials, deletion
+// ---------------------------------------------------------------------------
+
+// The first group in list order named exactly `name`, or null.
+// Precondition: model not null.
+KivGroup* kivLookupGroup(const KivModel* model, const char* name);
+
+// The group named `name`, created at the head of the list (material 0, no
+// triangles) when there is none. Precondition: model not null.
+KivGroup* kivEnsureGroup(KivModel* model, const char* name);
+
+// 0-based index of the first material named exactly `name`. When none
+// matches, prints "kivFindMaterial():  can't find material \"NAME\".\n" on
+// standard output and returns 0.
+unsigned int kivFindMaterial(const KivModel* model, const char* name);
+
+// Releases the model and everything it owns. Precondition: model not null.
+void kivDeleteModel(KivModel* model);
+
+// ---------------------------------------------------------------------------
+// Reading OBJ and MTL
+// ---------------------------------------------------------------------------
+
+// Reads an OBJ file (and the material library it names) into a new model
+// owned by the caller. Never returns null: an unreadable file, a rejected
+// token or a bad index ends the process with status 1 and the message on its
+// stream.
+KivModel* kivReadOBJ(const char* filename);
+
+// As kivReadOBJ, but returns null and fills `error` instead of exiting.
+KivModel* kivReadOBJChecked(const char* filename, KivError* error);
+
+// The reader's core over a text already in memory. `sourcepath` names the
+// file for messages and is the directory material libraries are read from.
+// Returns a new model, or null with `error` filled.
+KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error);
+
+// The counting pass over the whole text: counts elements, creates groups,
+// reads material libraries. Returns false with `error` filled on failure.
+bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error);
+
+// The filling pass over the same text from its start, into the arrays sized
+// from the counting pass. Never stores beyond the counted sizes.
+bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error);
+
+// Reads the material library `name`, looked up in the directory of the
+// model's sourcepath, replacing the model's material table. Ends the process
+// with status 1 when the file cannot be opened.
+void kivReadMTL(KivModel* model, const char* name);
+
+// As kivReadMTL, but returns false with `error` filled instead of exiting.
+bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error);
+
+// The MTL core over a text in memory; replaces the model's material table.
+bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error);
+
+// `path` up to and including its last '/', or "" without one. The caller
+// releases the result with free.
+char* kivDirectoryOf(const char* path);
+
+// ---------------------------------------------------------------------------
+// Writing OBJ and MTL
+// ---------------------------------------------------------------------------
+
+// Writes the model as an OBJ file with the parts that `mode` selects and,
+// with KIV_MATERIAL and a libraryname, its MTL library beside it. Ends the
+// process with status 1 when a file cannot be written. Precondition: model.
+void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode);
+
+// Writes the material table to `libraryname` in the directory of `filename`.
+// A libraryname that is absolute or climbs out with ".." is refused.
+void kivWriteMTL(const KivModel* model, const char* filename, const char* libraryname);
+
+// Non-exiting variants of the two writers.
+bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error);
+bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error);
+
+// ---------------------------------------------------------------------------
+// Normals
+// ---------------------------------------------------------------------------
+
+float kivDotProduct(const float* u, const float* v);
+// n = u x v; n must not alias u or v.
+void kivCrossProduct(const float* u, const float* v, float* n);
+// Scales v to unit length.
+void kivMakeUnit(float* v);
+
+// One unit normal per triangle; triangle t gets facet normal t + 1.
+// Preconditions: model, model->vertices.
+void kivFacetNormals(KivModel* model);
+
+// Smoothed per-corner normals with a crease angle in degrees; replaces
+// normals and every normalindices. Preconditions: model, model->facetnorms.
+void kivVertexNormals(KivModel* model, float angle);
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+float kivMagnitude(float f);
+float kivLarger(float a, float b);
+
+// Centres the model's bounding box on the origin and scales it to fit the
+// cube -1..1; returns the factor applied. Preconditions: model, model->vertices.
+float kivFitToUnitCube(KivModel* model);
+
+// |largest| + |smallest| along x, y, z into dimensions[0..2].
+// Preconditions: model, model->vertices, dimensions.
+void kivBoundingSize(const KivModel* model, float* dimensions);
+
+void kivScaleModel(KivModel* model, float scale);
+
+// Reverses every triangle's corner order and negates all normals.
+// Precondition: model.
+void kivFlipWinding(KivModel* model);
+
+// ---------------------------------------------------------------------------
+// Texture coordinates
+// ---------------------------------------------------------------------------
+
+// One coordinate per vertex from its x and z. Preconditions: model, model->vertices.
+void kivPlanarTexCoords(KivModel* model);
+
+// One coordinate per normal from its direction. Preconditions: model, model->normals.
+void kivSphereMapTexCoords(KivModel* model);
+
+// ---------------------------------------------------------------------------
+// Welding
+// ---------------------------------------------------------------------------
+
+// |u - v| < epsilon on each axis.
+bool kivWithinTolerance(const float* u, const float* v, float epsilon);
+
+// Distinct members of the 1-based array `vectors` (count in *vectorcount on
+// entry, distinct count on return); writes each input's distinct number into
+// its x component. The caller releases the result with free.
+float* kivUniqueVectors(float* vectors, unsigned int* vectorcount, float epsilon);
+
+// Merges vertices within epsilon and renumbers the triangles.
+void kivWeldVertices(KivModel* model, float epsilon);
+
+// ---------------------------------------------------------------------------
+// Images
+// ---------------------------------------------------------------------------
+
+// Reads a raw (P6) PPM image: width * height * 3 bytes, released with free,
+// or null after a message on standard error. width and height are written
+// only on success.
+unsigned char* kivReadPPM(const char* filename, int* width, int* height);
+
+// ---------------------------------------------------------------------------
+// Drawing (needs a current OpenGL context)
+// ---------------------------------------------------------------------------
+
+// Draws the model group by group in immediate mode. Preconditions: model,
+// model->vertices.
+void kivDraw(const KivModel* model, unsigned int mode);
+
+// Records kivDraw(model, mode) in a new display list and returns its name.
+unsigned int kivCompileList(const KivModel* model, unsigned int mode);
+
+#endif
