@@ -1,0 +1,90 @@
+// Helpers shared by the library tests: temporary directories with real files,
+// and small models built in memory the way the reader lays them out.
+#ifndef TARNOWEL_TEST_SUPPORT_H
+#define TARNOWEL_TEST_SUPPORT_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "kiv/kiv.h"
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char pattern[] = "/tmp/kiv-test-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir()
+    {
+        std::string command = "rm -rf '" + path + "'";
+        if (std::system(command.c_str()) != 0) {}
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(file(name), std::ios::binary) << text;
+        return file(name);
+    }
+};
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline char* copyString(const char* text)
+{
+    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+// A model with the given vertices and triangles (1-based vertex indices), all
+// in one group "default", no materials, as the reader would return it.
+struct Corner3 { unsigned int a, b, c; };
+struct Point3 { float x, y, z; };
+inline KivModel* makeModel(std::initializer_list<Point3> points, std::initializer_list<Corner3> faces)
+{
+    KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+    model->sourcepath = copyString("memory.obj");
+    model->vertexcount = static_cast<unsigned int>(points.size());
+    model->vertices = static_cast<float*>(std::calloc(3 * (points.size() + 1), sizeof(float)));
+    unsigned int k = 1;
+    for (const Point3& p : points) {
+        model->vertices[3 * k] = p.x;
+        model->vertices[3 * k + 1] = p.y;
+        model->vertices[3 * k + 2] = p.z;
+        ++k;
+    }
+    model->trianglecount = static_cast<unsigned int>(faces.size());
+    model->triangles = static_cast<KivTriangle*>(std::calloc(faces.size() + 1, sizeof(KivTriangle)));
+    KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
+    group->name = copyString("default");
+    group->triangles = static_cast<unsigned int*>(std::calloc(faces.size() + 1, sizeof(unsigned int)));
+    unsigned int t = 0;
+    for (const Corner3& f : faces) {
+        model->triangles[t].vertexindices[0] = f.a;
+        model->triangles[t].vertexindices[1] = f.b;
+        model->triangles[t].vertexindices[2] = f.c;
+        group->triangles[t] = t;
+        ++t;
+    }
+    group->trianglecount = t;
+    model->groups = group;
+    model->groupcount = 1;
+    return model;
+}
+
+#endif
