@@ -1,0 +1,91 @@
+#include "app_fixture.h"
+
+#include <GL/freeglut.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "main_view.h"
+#include "panel_draw.h"
+#include "scene_state.h"
+#include "startup.h"
+
+namespace {
+
+bool started = false;
+std::map<int, Frame> swapped;
+
+Frame readBackBuffer() {
+    Frame frame;
+    frame.width = glutGet(GLUT_WINDOW_WIDTH);
+    frame.height = glutGet(GLUT_WINDOW_HEIGHT);
+    frame.rgba.assign(static_cast<size_t>(frame.width) * frame.height * 4, 0);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    return frame;
+}
+
+Frame render(int window, void (*display)()) {
+    glutSetWindow(window);
+    swapped.erase(window);
+    display();
+    auto found = swapped.find(window);
+    if (found != swapped.end()) return found->second;
+    return readBackBuffer();
+}
+
+}  // namespace
+
+// The swap of every frame the program draws in this test process: the back
+// buffer is read first (a window that others overlap on the shared X server
+// has an unreliable front buffer), then the real swap runs.
+extern "C" void glutSwapBuffers(void) {
+    swapped[glutGetWindow()] = readBackBuffer();
+    using Swap = void (*)(void);
+    static Swap realSwap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
+    if (realSwap) realSwap();
+}
+
+Rgb Frame::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+    const unsigned char* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+Rgb Frame::atFromTop(int x, int y) const { return at(x, height - 1 - y); }
+
+void startApp() {
+    if (started) return;
+    started = true;
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "app tests need an X display (DISPLAY is not set)\n");
+        std::exit(2);
+    }
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    static int argc = 1;
+    createWindows(&argc, argv);
+    dispatchEvents(10);
+    glutSetWindow(panelWindow);
+}
+
+Frame renderMain() { return render(mainWindow, mainDisplay); }
+
+Frame renderPanel() { return render(panelWindow, panelDisplay); }
+
+void dispatchEvents(int rounds) {
+    swapped.clear();
+    for (int i = 0; i < rounds; ++i) {
+        glutMainLoopEvent();
+        glFinish();
+    }
+}
+
+Frame lastSwappedFrame(int window) {
+    auto found = swapped.find(window);
+    return found == swapped.end() ? Frame{} : found->second;
+}
