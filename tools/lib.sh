@@ -49,3 +49,61 @@ configure_and_build() {
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
+
+# The packages of the sanitizer and fuzz runs: clang 14, its compiler-rt
+# (libclang_rt.fuzzer and the sanitizer runtimes) and llvm-symbolizer, which
+# turns the sanitizers' stack addresses into file and line.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
+
+# export_sanitizer_options: options for programs built with ASan+UBSan. Leak
+# reports from the third-party frames listed in tools/lsan.supp are dropped.
+export_sanitizer_options() {
+    local root
+    root=$(pwd)
+    export PATH="/usr/lib/llvm-14/bin:$PATH"
+    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+}
+
+# build_fuzz_targets DIR: the libFuzzer targets of fuzz/ built with clang in DIR.
+build_fuzz_targets() {
+    local dir=$1
+    cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+# FUZZ_TARGETS: target name and the corpus and dictionary it starts from.
+FUZZ_TARGETS=(obj mtl ppm)
+
+# run_fuzz_briefly DIR SECONDS: runs every fuzz target in parallel for SECONDS
+# each, from a scratch copy of the committed corpus (which stays as it is).
+# Prints each target's executions; fails with the target's log and the saved
+# input when one finds a crash, a hang, a leak or a sanitizer report.
+run_fuzz_briefly() {
+    local dir=$1 seconds=$2 target failed=0
+    local work="$dir/brief"
+    rm -rf "$work"
+    local pids=()
+    for target in "${FUZZ_TARGETS[@]}"; do
+        mkdir -p "$work/$target/corpus" "$work/$target/findings"
+        "$dir/fuzz_$target" "$work/$target/corpus" "fuzz/corpus/$target" \
+            -dict="fuzz/$target.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -close_fd_mask=1 -print_final_stats=1 \
+            -artifact_prefix="$work/$target/findings/" >"$work/$target/log" 2>&1 &
+        pids+=($!)
+    done
+    local i=0
+    for target in "${FUZZ_TARGETS[@]}"; do
+        if wait "${pids[$i]}"; then
+            echo "fuzz_$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target/log" | grep -o '[0-9]*$') executions in ${seconds}s, no findings"
+        else
+            failed=1
+            echo "fuzz_$target FAILED; its log ends:" >&2
+            tail -n 60 "$work/$target/log" >&2
+            ls "$work/$target/findings" >&2
+        fi
+        i=$((i + 1))
+    done
+    return $failed
+}
