@@ -1,0 +1,203 @@
+// Writes the benchmark suite's input files into a directory:
+//   torus_vtn.obj  a torus of about 1M triangles with v, vt, vn and f v/t/n
+//   quads_v.obj    about 1M triangles of v and f only, as quads and pentagons
+//   scene.obj      about 100k triangles in 100 groups with 20 materials,
+//   scene.mtl      and the material library it names
+// Usage: make_bench_inputs DIR [--scale F]; F scales every triangle count
+// (0.01 makes inputs small enough for a smoke run).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const double pi = 3.14159265358979323846;
+
+// Point and outward normal of a torus with radii R (ring) and r (tube) at
+// ring angle u and tube angle v, both in turns.
+void torusPoint(double R, double r, double u, double v, double* p, double* n)
+{
+    double cu = std::cos(2 * pi * u), su = std::sin(2 * pi * u);
+    double cv = std::cos(2 * pi * v), sv = std::sin(2 * pi * v);
+    p[0] = (R + r * cv) * cu;
+    p[1] = r * sv;
+    p[2] = (R + r * cv) * su;
+    n[0] = cv * cu;
+    n[1] = sv;
+    n[2] = cv * su;
+}
+
+FILE* openOutput(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        std::fprintf(stderr, "make_bench_inputs: can't write \"%s\"\n", path.c_str());
+        std::exit(1);
+    }
+    // Large stdio buffer: these files run to 100 MB.
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+    return file;
+}
+
+void closeOutput(FILE* file, const std::string& path)
+{
+    if (std::ferror(file) || std::fclose(file) != 0) {
+        std::fprintf(stderr, "make_bench_inputs: write error on \"%s\"\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+// Grid vertex (i, j) of a rings x sides torus grid, 1-based, wrapping around.
+unsigned gridIndex(unsigned i, unsigned j, unsigned rings, unsigned sides)
+{
+    return (i % rings) * sides + (j % sides) + 1;
+}
+
+// Torus with a vertex, a texture coordinate and a normal per grid point and
+// two triangles per grid cell, every corner in the v/t/n form.
+void writeTorus(const std::string& path, unsigned rings, unsigned sides)
+{
+    FILE* file = openOutput(path);
+    std::fprintf(file, "# torus, %u x %u grid, %u triangles\n", rings, sides, 2 * rings * sides);
+    double p[3], n[3];
+    for (unsigned i = 0; i < rings; ++i)
+        for (unsigned j = 0; j < sides; ++j) {
+            torusPoint(1.0, 0.35, double(i) / rings, double(j) / sides, p, n);
+            std::fprintf(file, "v %f %f %f\n", p[0], p[1], p[2]);
+        }
+    for (unsigned i = 0; i < rings; ++i)
+        for (unsigned j = 0; j < sides; ++j)
+            std::fprintf(file, "vt %f %f\n", double(i) / rings, double(j) / sides);
+    for (unsigned i = 0; i < rings; ++i)
+        for (unsigned j = 0; j < sides; ++j) {
+            torusPoint(1.0, 0.35, double(i) / rings, double(j) / sides, p, n);
+            std::fprintf(file, "vn %f %f %f\n", n[0], n[1], n[2]);
+        }
+    std::fprintf(file, "g torus\n");
+    for (unsigned i = 0; i < rings; ++i)
+        for (unsigned j = 0; j < sides; ++j) {
+            unsigned a = gridIndex(i, j, rings, sides), b = gridIndex(i + 1, j, rings, sides);
+            unsigned c = gridIndex(i + 1, j + 1, rings, sides), d = gridIndex(i, j + 1, rings, sides);
+            std::fprintf(file, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
+            std::fprintf(file, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, c, c, c, d, d, d);
+        }
+    closeOutput(file, path);
+}
+
+// Torus grid whose cells alternate between quads and convex pentagons (a
+// cell with a point just beyond the middle of one side inserted between
+// that side's corners): 2.5 triangles a cell.
+void writeQuads(const std::string& path, unsigned rings, unsigned sides)
+{
+    FILE* file = openOutput(path);
+    double p[3], n[3];
+    for (unsigned i = 0; i < rings; ++i)
+        for (unsigned j = 0; j < sides; ++j) {
+            torusPoint(1.0, 0.5, double(i) / rings, double(j) / sides, p, n);
+            std::fprintf(file, "v %f %f %f\n", p[0], p[1], p[2]);
+        }
+    // The pentagons' fifth points, numbered after the grid.
+    for (unsigned i = 0; i < rings; ++i)
+        for (unsigned j = 0; j < sides; ++j)
+            if ((i + j) % 2 == 1) {
+                torusPoint(1.0, 0.5, (i + 1.25) / rings, (j + 0.5) / sides, p, n);
+                std::fprintf(file, "v %f %f %f\n", p[0], p[1], p[2]);
+            }
+    unsigned fifth = rings * sides;
+    for (unsigned i = 0; i < rings; ++i)
+        for (unsigned j = 0; j < sides; ++j) {
+            unsigned a = gridIndex(i, j, rings, sides), b = gridIndex(i + 1, j, rings, sides);
+            unsigned c = gridIndex(i + 1, j + 1, rings, sides), d = gridIndex(i, j + 1, rings, sides);
+            if ((i + j) % 2 == 0)
+                std::fprintf(file, "f %u %u %u %u\n", a, b, c, d);
+            else
+                std::fprintf(file, "f %u %u %u %u %u\n", a, b, ++fifth, c, d);
+        }
+    closeOutput(file, path);
+}
+
+// 100 small tori on a 10 x 10 floor, each its own group with one of 20
+// materials, faces in the v//n form; the material library beside it.
+void writeScene(const std::string& objpath, const std::string& mtlpath, unsigned rings, unsigned sides)
+{
+    const unsigned materials = 20, objects = 100;
+    FILE* mtl = openOutput(mtlpath);
+    std::fprintf(mtl, "# scene materials\n");
+    for (unsigned m = 0; m < materials; ++m) {
+        double t = double(m) / materials;
+        std::fprintf(mtl, "newmtl mat_%02u\n", m);
+        std::fprintf(mtl, "Ka %f %f %f\n", 0.1 * t, 0.1, 0.1 * (1 - t));
+        std::fprintf(mtl, "Kd %f %f %f\n", t, 0.5, 1 - t);
+        std::fprintf(mtl, "Ks %f %f %f\n", 0.5, 0.5, 0.5);
+        std::fprintf(mtl, "Ns %f\n", 50.0 + 40.0 * m);
+        std::fprintf(mtl, "illum 2\n\n");
+    }
+    closeOutput(mtl, mtlpath);
+
+    FILE* file = openOutput(objpath);
+    const char* slash = std::strrchr(mtlpath.c_str(), '/');
+    std::fprintf(file, "# scene of %u objects\nmtllib %s\n", objects, slash ? slash + 1 : mtlpath.c_str());
+    unsigned base = 0;
+    double p[3], n[3];
+    for (unsigned o = 0; o < objects; ++o) {
+        double ox = 3.0 * (o % 10), oz = 3.0 * (o / 10);
+        std::fprintf(file, "o object_%03u\ng part_%03u\nusemtl mat_%02u\ns 1\n", o, o, o % materials);
+        for (unsigned i = 0; i < rings; ++i)
+            for (unsigned j = 0; j < sides; ++j) {
+                torusPoint(1.0, 0.3, double(i) / rings, double(j) / sides, p, n);
+                std::fprintf(file, "v %f %f %f\n", p[0] + ox, p[1], p[2] + oz);
+            }
+        for (unsigned i = 0; i < rings; ++i)
+            for (unsigned j = 0; j < sides; ++j) {
+                torusPoint(1.0, 0.3, double(i) / rings, double(j) / sides, p, n);
+                std::fprintf(file, "vn %f %f %f\n", n[0], n[1], n[2]);
+            }
+        for (unsigned i = 0; i < rings; ++i)
+            for (unsigned j = 0; j < sides; ++j) {
+                unsigned a = base + gridIndex(i, j, rings, sides), b = base + gridIndex(i + 1, j, rings, sides);
+                unsigned c = base + gridIndex(i + 1, j + 1, rings, sides), d = base + gridIndex(i, j + 1, rings, sides);
+                std::fprintf(file, "f %u//%u %u//%u %u//%u\n", a, a, b, b, c, c);
+                std::fprintf(file, "f %u//%u %u//%u %u//%u\n", a, a, c, c, d, d);
+            }
+        base += rings * sides;
+    }
+    closeOutput(file, objpath);
+}
+
+// Grid sides for about `cells` cells with rings = 2 x sides, at least 3 x 3.
+void gridFor(double cells, unsigned* rings, unsigned* sides)
+{
+    double s = std::sqrt(cells / 2.0);
+    *sides = s < 3 ? 3 : unsigned(s + 0.5);
+    *rings = 2 * *sides < 3 ? 3 : 2 * *sides;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string dir;
+    double scale = 1.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = std::atof(argv[++i]);
+        else if (dir.empty() && argv[i][0] != '-')
+            dir = argv[i];
+        else
+            dir.clear(), i = argc;
+    }
+    if (dir.empty() || !(scale > 0)) {
+        std::fprintf(stderr, "usage: make_bench_inputs DIR [--scale F]\n");
+        return 2;
+    }
+    unsigned rings, sides;
+    gridFor(500000 * scale, &rings, &sides);  // 2 triangles a cell
+    writeTorus(dir + "/torus_vtn.obj", rings, sides);
+    gridFor(400000 * scale, &rings, &sides);  // 2.5 triangles a cell
+    writeQuads(dir + "/quads_v.obj", rings, sides);
+    gridFor(500 * scale, &rings, &sides);  // 100 objects of 2 triangles a cell
+    writeScene(dir + "/scene.obj", dir + "/scene.mtl", rings, sides);
+    return 0;
+}

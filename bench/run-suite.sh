@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the benchmark suite in Release, makes its inputs and prints its table.
+# Usage: bash bench/run-suite.sh [bench_suite options, e.g. --repeat 3 --only read]
+# Environment: BENCH_BUILD_DIR (default build-bench), BENCH_SCALE (default 1:
+# inputs of about 1M triangles; 0.01 for a quick look).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/lib.sh
+
+build=${BENCH_BUILD_DIR:-build-bench}
+scale=${BENCH_SCALE:-1}
+
+# The peer loaders are optional for the build; the suite is meant to be run
+# with them, so install them where we can.
+peers=(libtinyobjloader-dev libassimp-dev)
+if [ "$(id -u)" -eq 0 ]; then
+    ensure_packages "${BUILD_PACKAGES[@]}" "${peers[@]}"
+else
+    ensure_packages "${peers[@]}" || echo "Going on without the missing peer loaders." >&2
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target bench_suite make_bench_inputs >/dev/null
+# The eight model files, for their rows and the start-up figures.
+cmake --build "$build" --target models >/dev/null 2>&1 || echo "No model files: their rows are left out." >&2
+
+inputs="$build/bench-inputs"
+if [ "$(cat "$inputs/scale" 2>/dev/null)" != "$scale" ]; then
+    echo "Making the inputs (scale $scale) in $inputs ..." >&2
+    rm -rf "$inputs"
+    mkdir -p "$inputs"
+    "$build/bench/make_bench_inputs" "$inputs" --scale "$scale"
+    echo "$scale" >"$inputs/scale"
+fi
+
+models=()
+[ -f "$build/models/woman.obj" ] && models=(--models "$build/models")
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); $(date -u '+%Y-%m-%d %H:%M UTC')"
+# One core: the measurement is single-threaded, and pinning keeps it steady.
+exec taskset -c "${BENCH_CPU:-2}" "$build/bench/bench_suite" --inputs "$inputs" --scale "$scale" "${models[@]}" "$@"
