@@ -36,6 +36,10 @@ struct KivGroup {
     unsigned int* triangles;     // 0-based indices into the model's triangles
     unsigned int material;       // 0-based index into the model's materials
     KivGroup* next;
+    // Entries allocated in triangles. The reader's filling pass never appends
+    // beyond it, even when a malformed line makes it meet more faces than
+    // the counting pass saw.
+    unsigned int trianglecapacity;
 };
 
 struct KivMaterial {
