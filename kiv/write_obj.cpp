@@ -1,0 +1,360 @@
+// The OBJ writer and the MTL writer beside it. Output goes through a large
+// buffer of the writer's own and numbers are formatted by hand (with the
+// exact bytes of printf's "%f" and "%d"), so a model of millions of
+// triangles costs one stdio call per megabyte, not one per number.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kiv/check.h"
+#include "kiv/format_number.h"
+#include "kiv/kiv.h"
+
+namespace {
+
+const char authorLines[] =
+    "#  Author: the Tarnowel developers\n"
+    "#  E-mail: none; reach us through the Tarnowel issue tracker\n"
+    "#  Web: the Tarnowel repository, directory kiv/\n";
+
+constexpr size_t bufferSize = 1 << 20;
+
+struct Output {
+    FILE* file;
+    char* buffer;
+    size_t used;
+};
+
+void flush(Output& out)
+{
+    if (out.used != 0)
+        std::fwrite(out.buffer, 1, out.used, out.file);
+    out.used = 0;
+}
+
+void reserve(Output& out, size_t room)
+{
+    if (out.used + room > bufferSize)
+        flush(out);
+}
+
+void putText(Output& out, const char* text, size_t length)
+{
+    if (length > bufferSize) {
+        flush(out);
+        std::fwrite(text, 1, length, out.file);
+        return;
+    }
+    reserve(out, length);
+    std::memcpy(out.buffer + out.used, text, length);
+    out.used += length;
+}
+
+void putText(Output& out, const char* text)
+{
+    putText(out, text, std::strlen(text));
+}
+
+void putChar(Output& out, char c)
+{
+    reserve(out, 1);
+    out.buffer[out.used++] = c;
+}
+
+void putFloat(Output& out, float value)
+{
+    reserve(out, kivNumberRoom);
+    out.used += kivFormatFloat(value, out.buffer + out.used);
+}
+
+void putIndex(Output& out, unsigned int value)
+{
+    reserve(out, kivNumberRoom);
+    out.used += kivFormatIndex(value, out.buffer + out.used);
+}
+
+// keyword followed by count " %f" values and a line end.
+void putFloats(Output& out, const char* keyword, const float* values, int count)
+{
+    putText(out, keyword);
+    for (int i = 0; i < count; ++i) {
+        putChar(out, ' ');
+        putFloat(out, values[i]);
+    }
+    putChar(out, '\n');
+}
+
+bool openOutput(Output& out, const char* path)
+{
+    out.file = std::fopen(path, "w");
+    if (!out.file)
+        return false;
+    out.buffer = static_cast<char*>(std::malloc(bufferSize));
+    out.used = 0;
+    return true;
+}
+
+void closeOutput(Output& out)
+{
+    flush(out);
+    std::fclose(out.file);
+    std::free(out.buffer);
+}
+
+void fail(KivError* error, const char* format, ...)
+{
+    if (!error)
+        return;
+    error->status = 1;
+    error->tostdout = false;
+    error->line = 0;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(error->message, sizeof error->message, format, arguments);
+    va_end(arguments);
+}
+
+[[noreturn]] void exitWith(const KivError& error)
+{
+    std::fputs(error.message, error.tostdout ? stdout : stderr);
+    std::fflush(stdout);
+    std::exit(error.status);
+}
+
+// A library name taken from an input file must not place the library
+// outside the directory of the OBJ file: no absolute path, no ".." step.
+bool staysInDirectory(const char* name)
+{
+    if (name[0] == '/')
+        return false;
+    const char* part = name;
+    while (true) {
+        const char* end = std::strchr(part, '/');
+        size_t length = end ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (!end)
+            return true;
+        part = end + 1;
+    }
+}
+
+// Drops the parts the model cannot supply, and the weaker of two that
+// exclude each other, announcing each on standard output.
+unsigned int adjustMode(const KivModel* model, unsigned int mode)
+{
+    bool hasMaterials = model->materials && model->materialcount != 0;
+    if ((mode & KIV_FLAT) && !model->facetnorms) {
+        std::fputs("kivWriteOBJ() warning: flat normal output requested with no facet normals defined.\n", stdout);
+        mode &= ~KIV_FLAT;
+    }
+    if ((mode & KIV_SMOOTH) && !model->normals) {
+        std::fputs("kivWriteOBJ() warning: smooth normal output requested with no normals defined.\n", stdout);
+        mode &= ~KIV_SMOOTH;
+    }
+    if ((mode & KIV_TEXTURE) && !model->texcoords) {
+        std::fputs("kivWriteOBJ() warning: texture coordinate output requested with no texture coordinates defined.\n",
+                   stdout);
+        mode &= ~KIV_TEXTURE;
+    }
+    if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH)) {
+        std::fputs("kivWriteOBJ() warning: flat normal output requested and smooth normal output requested (using smooth).\n",
+                   stdout);
+        mode &= ~KIV_FLAT;
+    }
+    if ((mode & KIV_COLOR) && !hasMaterials) {
+        std::fputs("kivWriteOBJ() warning: color output requested with no colors (materials) defined.\n", stdout);
+        mode &= ~KIV_COLOR;
+    }
+    if ((mode & KIV_MATERIAL) && !hasMaterials) {
+        std::fputs("kivWriteOBJ() warning: material output requested with no materials defined.\n", stdout);
+        mode &= ~KIV_MATERIAL;
+    }
+    if ((mode & KIV_COLOR) && (mode & KIV_MATERIAL)) {
+        std::fputs("kivWriteOBJ() warning: color and material output requested outputting only materials.\n", stdout);
+        mode &= ~KIV_COLOR;
+    }
+    return mode;
+}
+
+// One face line; which indices each corner carries follows the mode. With
+// flat normals the triangle's facetindex stands in for every corner's normal.
+void putFace(Output& out, const KivTriangle& triangle, unsigned int mode)
+{
+    bool texture = (mode & KIV_TEXTURE) != 0;
+    bool smooth = (mode & KIV_SMOOTH) != 0;
+    bool flat = (mode & KIV_FLAT) != 0;
+    putChar(out, 'f');
+    for (int k = 0; k < 3; ++k) {
+        putChar(out, ' ');
+        putIndex(out, triangle.vertexindices[k]);
+        if (texture) {
+            putChar(out, '/');
+            putIndex(out, triangle.texcoordindices[k]);
+        } else if (smooth || flat) {
+            putChar(out, '/');
+        }
+        if (smooth || flat) {
+            putChar(out, '/');
+            putIndex(out, smooth ? triangle.normalindices[k] : triangle.facetindex);
+        }
+    }
+    putChar(out, '\n');
+}
+
+void putCountLine(Output& out, unsigned int count, const char* what)
+{
+    putText(out, "# ");
+    putIndex(out, count);
+    putText(out, what);
+}
+
+// The name of the group's material; an index past the table (a model built
+// by hand) falls back to material 0, "default", as an unknown name does.
+const char* materialName(const KivModel* model, unsigned int material)
+{
+    if (material >= model->materialcount)
+        material = 0;
+    return model->materials[material].name;
+}
+
+}  // namespace
+
+bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error)
+{
+    KIV_REQUIRE(model);
+    if (!staysInDirectory(libraryname)) {
+        fail(error, "kivWriteMTL() failed: refusing material library \"%s\" outside the directory of \"%s\".\n",
+             libraryname, filename);
+        return false;
+    }
+
+    char* directory = kivDirectoryOf(filename);
+    size_t directoryLength = std::strlen(directory);
+    size_t nameLength = std::strlen(libraryname);
+    char* path = static_cast<char*>(std::malloc(directoryLength + nameLength + 1));
+    std::memcpy(path, directory, directoryLength);
+    std::memcpy(path + directoryLength, libraryname, nameLength + 1);
+    std::free(directory);
+
+    Output out;
+    if (!openOutput(out, path)) {
+        fail(error, "kivWriteMTL() failed: can't open file \"%s\".\n", path);
+        std::free(path);
+        return false;
+    }
+    std::free(path);
+
+    putText(out, "#  \n#  Wavefront MTL generated by KIV library\n#  \n#  KIV library\n");
+    putText(out, authorLines);
+    putText(out, "#  \n\n");
+
+    for (unsigned int m = 0; m < model->materialcount; ++m) {
+        const KivMaterial& material = model->materials[m];
+        putText(out, "newmtl ");
+        putText(out, material.name);
+        putChar(out, '\n');
+        putFloats(out, "Ka", material.ambient, 3);
+        putFloats(out, "Kd", material.diffuse, 3);
+        putFloats(out, "Ks", material.specular, 3);
+        // Back from OpenGL's 0..128 to the file's 0..1000, in double: the
+        // result is not a float, so printf formats it.
+        char line[512];
+        int length = std::snprintf(line, sizeof line, "Ns %f\n\n",
+                                   static_cast<double>(material.shininess) / 128.0 * 1000.0);
+        putText(out, line, static_cast<size_t>(length));
+    }
+    closeOutput(out);
+    return true;
+}
+
+void kivWriteMTL(const KivModel* model, const char* filename, const char* libraryname)
+{
+    KivError error;
+    if (!kivWriteMTLChecked(model, filename, libraryname, &error))
+        exitWith(error);
+}
+
+bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error)
+{
+    KIV_REQUIRE(model);
+    mode = adjustMode(model, mode);
+
+    Output out;
+    if (!openOutput(out, filename)) {
+        fail(error, "kivWriteOBJ() failed: can't open file \"%s\" to write.\n", filename);
+        return false;
+    }
+
+    putText(out, "#  \n#  Wavefront OBJ generated by KIV library\n#  \n#  KIV library\n");
+    putText(out, authorLines);
+    putText(out, "#  \n");
+
+    if ((mode & KIV_MATERIAL) && model->libraryname) {
+        putText(out, "\nmtllib ");
+        putText(out, model->libraryname);
+        putText(out, "\n\n");
+        // Should the library fail, the OBJ file keeps what stands before it.
+        flush(out);
+        if (!kivWriteMTLChecked(model, filename, model->libraryname, error)) {
+            closeOutput(out);
+            return false;
+        }
+    }
+
+    putChar(out, '\n');
+    putCountLine(out, model->vertexcount, " vertices\n");
+    for (unsigned int k = 1; k <= model->vertexcount; ++k)
+        putFloats(out, "v", &model->vertices[3 * static_cast<size_t>(k)], 3);
+
+    if (mode & (KIV_SMOOTH | KIV_FLAT)) {
+        bool smooth = (mode & KIV_SMOOTH) != 0;
+        unsigned int count = smooth ? model->normalcount : model->facetnormcount;
+        const float* normals = smooth ? model->normals : model->facetnorms;
+        putChar(out, '\n');
+        putCountLine(out, count, " normals\n");
+        for (unsigned int k = 1; k <= count; ++k)
+            putFloats(out, "vn", &normals[3 * static_cast<size_t>(k)], 3);
+    }
+
+    if (mode & KIV_TEXTURE) {
+        putChar(out, '\n');
+        putCountLine(out, model->texcoordcount, " texcoords\n");
+        for (unsigned int k = 1; k <= model->texcoordcount; ++k)
+            putFloats(out, "vt", &model->texcoords[2 * static_cast<size_t>(k)], 2);
+    }
+
+    putChar(out, '\n');
+    putCountLine(out, model->groupcount, " groups\n");
+    putCountLine(out, model->trianglecount, " faces (triangles)\n");
+    putChar(out, '\n');
+
+    for (const KivGroup* group = model->groups; group; group = group->next) {
+        putText(out, "g ");
+        putText(out, group->name);
+        putChar(out, '\n');
+        if (mode & KIV_MATERIAL) {
+            putText(out, "usemtl ");
+            putText(out, materialName(model, group->material));
+            putChar(out, '\n');
+        }
+        for (unsigned int i = 0; i < group->trianglecount; ++i) {
+            unsigned int t = group->triangles[i];
+            if (t < model->trianglecount)
+                putFace(out, model->triangles[t], mode);
+        }
+        putChar(out, '\n');
+    }
+
+    closeOutput(out);
+    return true;
+}
+
+void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode)
+{
+    KIV_REQUIRE(model);
+    KivError error;
+    if (!kivWriteOBJChecked(model, filename, mode, &error))
+        exitWith(error);
+}
