@@ -72,6 +72,19 @@ int scanIntegers(const char* text, int wanted, long long* values)
     return found;
 }
 
+// False when the file is seekable and holds fewer than `size` bytes after
+// the current position, which it keeps.
+bool pixelDataFits(std::FILE* file, size_t size)
+{
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) {
+        return true;
+    }
+    const long end = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return end < 0 || static_cast<unsigned long>(end - here) >= size;
+}
+
 unsigned char* refuse(std::FILE* file, const char* filename, const char* reason)
 {
     std::fprintf(stderr, "%s: %s\n", filename, reason);
@@ -130,6 +143,11 @@ unsigned char* kivReadPPM(const char* filename, int* width, int* height)
     }
 
     const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+    // A header can promise gigabytes in a few bytes: where the file's length
+    // is known, refuse a short file before allocating its pixels.
+    if (!pixelDataFits(file, size)) {
+        return refuse(file, filename, "PPM pixel data ends early");
+    }
     unsigned char* pixels = static_cast<unsigned char*>(std::malloc(size));
     if (!pixels) {
         return refuse(file, filename, "Not enough memory for the PPM pixel data");
