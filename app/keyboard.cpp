@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "menus.h"
 #include "scene_state.h"
 #include "startup.h"
 
@@ -53,6 +54,7 @@ void applyKey(unsigned char key) {
     case 's': toggleLight(&spotLightOn, LIGHT_SPOT); break;
     case 'm': toggle(&materialOn); break;
     case 'r': showRays = !showRays; break;
+    case 'L': turnOnAllLights(); break;
     default: break;
     }
 }
