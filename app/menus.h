@@ -15,10 +15,19 @@ constexpr int MENU_SELECT_POINT = 320;
 constexpr int MENU_SELECT_SPOT = 330;
 constexpr int MENU_SHAPE_BASE = 500;
 
-// Builds (or brings up to date) the menu tree and attaches it to the right
-// button of the current window.
+// Builds the menu tree on the first call; later calls only bring the four
+// light switch labels up to date, so a long session keeps six menus. Either
+// way the top menu is attached to the right button of the current window.
 void buildMenus();
 // The menus' selection routine.
 void menuSelect(int id);
+
+// The label of a light switch entry (ids 30 to 33) for the flags as they are
+// now; null for any other id.
+const char* lightSwitchLabel(int id);
+
+// Switches all four lights on; selectedLight keeps its value. Shared by the
+// menu entry and the "L" key.
+void turnOnAllLights();
 
 #endif

@@ -1,6 +1,46 @@
 #include "mouse_placement.h"
 
-// Placeholder until light placement is in.
-void placementGrid(int, int, float* gridX, float* gridY) { *gridX = 0; *gridY = 0; }
-void applyMainClick(int, int) {}
-void mainMouse(int, int, int, int) {}
+#include <GL/glut.h>
+
+#include "scene_state.h"
+#include "startup.h"
+
+namespace {
+constexpr int pixelsPerUnit = 50;
+constexpr float placedLightZ = 2;
+}
+
+// Integer division truncates toward zero, so the unit around the centre is
+// 99 pixels wide and every other unit 50.
+void placementGrid(int x, int y, float* gridX, float* gridY)
+{
+    int dx = x - windowWidth / 2;
+    int dy = y - windowHeight / 2;
+    *gridX = static_cast<float>(dx / pixelsPerUnit);
+    *gridY = static_cast<float>(-(dy / pixelsPerUnit));
+}
+
+void applyMainClick(int x, int y)
+{
+    float* moved = nullptr;
+    if (selectedLight == LIGHT_DIRECTIONAL) {
+        moved = directionalLightPosition;
+    } else if (selectedLight == LIGHT_POINT) {
+        moved = pointLightPosition;
+    } else if (selectedLight == LIGHT_SPOT) {
+        moved = spotLightPosition;
+    }
+    if (moved) placementGrid(x, y, &moved[0], &moved[1]);
+    directionalLightPosition[2] = placedLightZ;
+    pointLightPosition[2] = placedLightZ;
+    spotLightPosition[2] = placedLightZ;
+}
+
+// The button state is not looked at: press and release each place the light.
+void mainMouse(int button, int, int x, int y)
+{
+    if (button != GLUT_LEFT_BUTTON) return;
+    applyMainClick(x, y);
+    glutSetWindow(mainWindow);
+    redisplayAll();
+}
