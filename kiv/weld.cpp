@@ -82,53 +82,63 @@ long long cellIndex(float c, double cellsize)
     return OWN_INDEX_BASE + static_cast<long long>(floatBits(c));
 }
 
-// One occupied cell: its indices and its representatives in ascending order
-// as a list through Search::next (head 0 marks a free slot).
+// An occupied cell: its newest representative, the head of a list through
+// Search::next that runs down to the oldest (head 0 marks a free slot), and
+// high bits of the cell's hash. The cell's indices are not kept: they are
+// those of its head's coordinates. At most eight representatives share a
+// cell, since two in the same half-cell lie within epsilon on every axis.
 struct CellSlot {
-    long long x, y, z;
-    unsigned int head, tail;
+    unsigned int head;
+    uint32_t check;
 };
 
 struct Search {
     const float* distinct;  // the result array, representatives at 1..count
     float epsilon;
     double cellsize;
-
     CellSlot* cells;
     size_t cellmask;
     size_t cellsused;
-    unsigned int* next;  // next representative in the same cell, 0 ends
-
-    // Representatives by their exact coordinates (0 marks a free slot).
-    unsigned int* exact;
-    size_t exactmask;
-    size_t exactused;
+    unsigned int* next;  // next older representative in the same cell, 0 ends
 };
 
-uint64_t cellHash(long long x, long long y, long long z)
+struct CellKey {
+    long long x, y, z;
+};
+
+CellKey cellOf(const Search& search, const float* v)
 {
-    return mix(static_cast<uint64_t>(x) * 0x9e3779b97f4a7c15ULL ^ static_cast<uint64_t>(y) * 0xc2b2ae3d27d4eb4fULL ^
-               static_cast<uint64_t>(z) * 0x165667b19e3779f9ULL);
+    return CellKey{cellIndex(v[0], search.cellsize), cellIndex(v[1], search.cellsize),
+                   cellIndex(v[2], search.cellsize)};
 }
 
-uint64_t exactHash(const float* v)
+uint64_t cellHash(const CellKey& key)
 {
-    return mix((static_cast<uint64_t>(floatBits(v[0])) << 32 | floatBits(v[1])) ^
-               static_cast<uint64_t>(floatBits(v[2])) * 0x9e3779b97f4a7c15ULL);
+    return mix(static_cast<uint64_t>(key.x) * 0x9e3779b97f4a7c15ULL ^
+               static_cast<uint64_t>(key.y) * 0xc2b2ae3d27d4eb4fULL ^
+               static_cast<uint64_t>(key.z) * 0x165667b19e3779f9ULL);
 }
 
-bool sameBits(const float* u, const float* v)
+const float* representative(const Search& search, unsigned int r)
 {
-    return floatBits(u[0]) == floatBits(v[0]) && floatBits(u[1]) == floatBits(v[1]) &&
-           floatBits(u[2]) == floatBits(v[2]);
+    return &search.distinct[3 * static_cast<size_t>(r)];
 }
 
-CellSlot* findCell(const Search& search, long long x, long long y, long long z)
+// The slot of the cell `key`, or the free slot where it would go.
+CellSlot* findCell(const Search& search, const CellKey& key)
 {
-    for (size_t i = cellHash(x, y, z) & search.cellmask;; i = (i + 1) & search.cellmask) {
+    const uint64_t hash = cellHash(key);
+    const uint32_t check = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & search.cellmask;; i = (i + 1) & search.cellmask) {
         CellSlot& slot = search.cells[i];
-        if (slot.head == 0 || (slot.x == x && slot.y == y && slot.z == z)) {
+        if (slot.head == 0) {
             return &slot;
+        }
+        if (slot.check == check) {
+            const CellKey found = cellOf(search, representative(search, slot.head));
+            if (found.x == key.x && found.y == key.y && found.z == key.z) {
+                return &slot;
+            }
         }
     }
 }
@@ -141,58 +151,41 @@ void growCells(Search& search)
     search.cells = static_cast<CellSlot*>(std::calloc(2 * oldsize, sizeof(CellSlot)));
     for (size_t i = 0; i < oldsize; ++i) {
         if (old[i].head != 0) {
-            *findCell(search, old[i].x, old[i].y, old[i].z) = old[i];
+            *findCell(search, cellOf(search, representative(search, old[i].head))) = old[i];
         }
     }
     std::free(old);
 }
 
-unsigned int* findExact(const Search& search, const float* v)
+bool sameBits(const float* u, const float* v)
 {
-    for (size_t i = exactHash(v) & search.exactmask;; i = (i + 1) & search.exactmask) {
-        unsigned int& slot = search.exact[i];
-        if (slot == 0 || sameBits(&search.distinct[3 * static_cast<size_t>(slot)], v)) {
-            return &slot;
-        }
-    }
-}
-
-void growExact(Search& search)
-{
-    const size_t oldsize = search.exactmask + 1;
-    unsigned int* old = search.exact;
-    search.exactmask = 2 * oldsize - 1;
-    search.exact = static_cast<unsigned int*>(std::calloc(2 * oldsize, sizeof(unsigned int)));
-    for (size_t i = 0; i < oldsize; ++i) {
-        if (old[i] != 0) {
-            *findExact(search, &search.distinct[3 * static_cast<size_t>(old[i])]) = old[i];
-        }
-    }
-    std::free(old);
+    return floatBits(u[0]) == floatBits(v[0]) && floatBits(u[1]) == floatBits(v[1]) &&
+           floatBits(u[2]) == floatBits(v[2]);
 }
 
 // The lowest-numbered representative within epsilon of the finite vector v,
 // or 0.
 unsigned int lowestMatch(const Search& search, const float* v)
 {
+    const CellKey key = cellOf(search, v);
+
     // A representative at exactly v's coordinates is the answer: v compares
-    // with every earlier representative just as that one did when it found no
-    // match, and it matches itself.
-    if (unsigned int same = *findExact(search, v)) {
-        return same;
+    // with every older representative just as that one did when it found no
+    // match, and it matches itself. Repeated positions end here.
+    for (unsigned int r = findCell(search, key)->head; r != 0; r = search.next[r]) {
+        if (sameBits(v, representative(search, r))) {
+            return r;
+        }
     }
-    const long long x = cellIndex(v[0], search.cellsize);
-    const long long y = cellIndex(v[1], search.cellsize);
-    const long long z = cellIndex(v[2], search.cellsize);
+
     unsigned int best = 0;
     for (long long dx = -1; dx <= 1; ++dx) {
         for (long long dy = -1; dy <= 1; ++dy) {
             for (long long dz = -1; dz <= 1; ++dz) {
-                const CellSlot* cell = findCell(search, x + dx, y + dy, z + dz);
-                for (unsigned int r = cell->head; r != 0 && (best == 0 || r < best); r = search.next[r]) {
-                    if (kivWithinTolerance(v, &search.distinct[3 * static_cast<size_t>(r)], search.epsilon)) {
+                const CellKey near{key.x + dx, key.y + dy, key.z + dz};
+                for (unsigned int r = findCell(search, near)->head; r != 0; r = search.next[r]) {
+                    if ((best == 0 || r < best) && kivWithinTolerance(v, representative(search, r), search.epsilon)) {
                         best = r;
-                        break;
                     }
                 }
             }
@@ -203,30 +196,17 @@ unsigned int lowestMatch(const Search& search, const float* v)
 
 void addRepresentative(Search& search, unsigned int r)
 {
-    const float* v = &search.distinct[3 * static_cast<size_t>(r)];
     if ((search.cellsused + 1) * 2 > search.cellmask + 1) {
         growCells(search);
     }
-    const long long x = cellIndex(v[0], search.cellsize);
-    const long long y = cellIndex(v[1], search.cellsize);
-    const long long z = cellIndex(v[2], search.cellsize);
-    CellSlot* cell = findCell(search, x, y, z);
+    const CellKey key = cellOf(search, representative(search, r));
+    CellSlot* cell = findCell(search, key);
     if (cell->head == 0) {
-        *cell = CellSlot{x, y, z, r, r};
+        cell->check = static_cast<uint32_t>(cellHash(key) >> 32);
         ++search.cellsused;
-    } else {
-        search.next[cell->tail] = r;
-        cell->tail = r;
     }
-
-    if ((search.exactused + 1) * 2 > search.exactmask + 1) {
-        growExact(search);
-    }
-    unsigned int* slot = findExact(search, v);
-    if (*slot == 0) {
-        *slot = r;
-        ++search.exactused;
-    }
+    search.next[r] = cell->head;
+    cell->head = r;
 }
 
 void copyVector(float* to, const float* from)
@@ -268,9 +248,6 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
     search.cellsused = 0;
     search.cells = static_cast<CellSlot*>(std::calloc(search.cellmask + 1, sizeof(CellSlot)));
     search.next = static_cast<unsigned int*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(unsigned int)));
-    search.exactmask = 1023;
-    search.exactused = 0;
-    search.exact = static_cast<unsigned int*>(std::calloc(search.exactmask + 1, sizeof(unsigned int)));
 
     unsigned int distinctcount = 0;
     for (unsigned int i = 1; i <= count; ++i) {
@@ -292,7 +269,6 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
 
     std::free(search.cells);
     std::free(search.next);
-    std::free(search.exact);
     return distinctcount;
 }
 
