@@ -1,0 +1,379 @@
+// Wavefront OBJ reader: the whole file in memory, a counting pass that sizes
+// every array and creates the groups, then a filling pass over the same text.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kiv/check.h"
+#include "kiv/file_buffer.h"
+#include "kiv/kiv.h"
+#include "kiv/text_scan.h"
+
+namespace {
+
+using textscan::Scanner;
+using textscan::Span;
+
+// How the corners of a face are written; the first corner decides.
+enum FaceForm { FORM_V, FORM_VT, FORM_VN, FORM_VTN };
+
+// One corner's numbers as read, and where each stands in the text (null for a
+// number no corner has supplied yet).
+struct Corner {
+    long long v, t, n;
+    const char* vat;
+    const char* tat;
+    const char* nat;
+};
+
+// One corner read the way "%d", "%d/%d", "%d//%d" or "%d/%d/%d" reads it:
+// returns how many numbers converted; those that did not keep their value.
+// A literal that does not match ends the read without consuming it.
+int readCorner(Scanner& s, FaceForm form, Corner& c)
+{
+    if (!textscan::readInteger(s, &c.v, &c.vat)) return 0;
+    switch (form) {
+    case FORM_V:
+        return 1;
+    case FORM_VN:
+        if (!textscan::matchChar(s, '/') || !textscan::matchChar(s, '/')) return 1;
+        return textscan::readInteger(s, &c.n, &c.nat) ? 2 : 1;
+    case FORM_VT:
+        if (!textscan::matchChar(s, '/')) return 1;
+        return textscan::readInteger(s, &c.t, &c.tat) ? 2 : 1;
+    case FORM_VTN:
+        if (!textscan::matchChar(s, '/')) return 1;
+        if (!textscan::readInteger(s, &c.t, &c.tat)) return 1;
+        if (!textscan::matchChar(s, '/')) return 2;
+        return textscan::readInteger(s, &c.n, &c.nat) ? 3 : 2;
+    }
+    return 0;
+}
+
+// The form of a face from its first corner's token, and that corner.
+FaceForm readFirstCorner(const Scanner& s, Span token, Corner& c)
+{
+    c = Corner{0, 0, 0, nullptr, nullptr, nullptr};
+    Scanner corner{s.begin, token.text, token.text + token.length};
+    bool doubleslash = false;
+    for (size_t i = 0; i + 1 < token.length; ++i)
+        if (token.text[i] == '/' && token.text[i + 1] == '/') doubleslash = true;
+    if (doubleslash) {
+        readCorner(corner, FORM_VN, c);
+        return FORM_VN;
+    }
+    Scanner attempt = corner;
+    Corner full = c;
+    if (readCorner(attempt, FORM_VTN, full) == 3) {
+        c = full;
+        return FORM_VTN;
+    }
+    attempt = corner;
+    full = c;
+    if (readCorner(attempt, FORM_VT, full) == 2) {
+        c = full;
+        return FORM_VT;
+    }
+    readCorner(corner, FORM_V, c);
+    return FORM_V;
+}
+
+// The triangles a face adds: a fan of n - 2 for n corners, one when fewer.
+unsigned int countFace(Scanner& s, Span token)
+{
+    Corner c;
+    FaceForm form = readFirstCorner(s, token, c);
+    readCorner(s, form, c);
+    readCorner(s, form, c);
+    unsigned int triangles = 1;
+    while (readCorner(s, form, c) > 0) ++triangles;
+    return triangles;
+}
+
+void unknownToken(const Scanner& s, Span token, KivError* error)
+{
+    textscan::setError(error, true, textscan::lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
+                       static_cast<int>(token.length), token.text);
+}
+
+// The group name: the rest of the line as read less its last character.
+size_t readGroupName(Scanner& s, char name[textscan::TOKEN_LIMIT + 1])
+{
+    size_t length = textscan::readRestOfLine(s, name);
+    if (length > 0) --length;
+    name[length] = '\0';
+    return length;
+}
+
+// The name argument of mtllib and usemtl, NUL-terminated in place.
+const char* readNameArgument(Scanner& s, char line[textscan::TOKEN_LIMIT + 1])
+{
+    size_t length = textscan::readRestOfLine(s, line);
+    Span name = textscan::nameArgument(line, length);
+    char* start = const_cast<char*>(name.text);
+    start[name.length] = '\0';
+    return start;
+}
+
+// What the filling pass carries from line to line.
+struct Filling {
+    KivModel* model;
+    const Scanner* scanner;
+    KivError* error;
+    KivGroup* group;         // current group, null when the model has none
+    unsigned int material;   // current material
+    unsigned int vertices;   // elements stored so far
+    unsigned int normals;
+    unsigned int texcoords;
+    unsigned int triangles;
+};
+
+// A corner number as an index into an array of `total` elements of which
+// `sofar` have been read: negative numbers count back from the last read.
+bool resolveIndex(Filling& f, long long value, const char* at, unsigned int sofar, unsigned int total,
+                  const char* kind, unsigned int* index)
+{
+    long long resolved = value < 0 ? static_cast<long long>(sofar) + 1 + value : value;
+    if (value > INT_MAX || value < INT_MIN || resolved < 1 || resolved > static_cast<long long>(total)) {
+        char number[48];
+        if (at) {
+            // The number as written: sign and digits, cut when absurdly long.
+            size_t length = 0;
+            const char* end = f.scanner->end;
+            if (at + length < end && (at[length] == '-' || at[length] == '+')) ++length;
+            while (at + length < end && textscan::isDigit(static_cast<unsigned char>(at[length])) &&
+                   length < sizeof number - 4)
+                ++length;
+            std::memcpy(number, at, length);
+            std::strcpy(number + length, at + length < end && textscan::isDigit(at[length]) ? "..." : "");
+        } else {
+            std::snprintf(number, sizeof number, "%lld", value);
+        }
+        unsigned int line = at ? textscan::lineOf(*f.scanner, at) : 0;
+        textscan::setError(f.error, false, line, "kivReadOBJ() failed: \"%s\" line %u: %s index %s out of range.\n",
+                           f.model->sourcepath, line, kind, number);
+        return false;
+    }
+    *index = static_cast<unsigned int>(resolved);
+    return true;
+}
+
+// Stores one triangle of a face, unless the counted sizes are used up (the
+// passes disagree on a malformed line): then it is dropped.
+bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, const Corner& c)
+{
+    KivModel* model = f.model;
+    KivGroup* group = f.group;
+    if (!group || f.triangles >= model->trianglecount || group->trianglecount >= group->trianglecapacity)
+        return true;
+    KivTriangle& t = model->triangles[f.triangles];
+    const Corner* corners[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+        const Corner& corner = *corners[k];
+        if (!resolveIndex(f, corner.v, corner.vat, f.vertices, model->vertexcount, "vertex", &t.vertexindices[k]))
+            return false;
+        if ((form == FORM_VT || form == FORM_VTN) &&
+            !resolveIndex(f, corner.t, corner.tat, f.texcoords, model->texcoordcount, "texture coordinate",
+                          &t.texcoordindices[k]))
+            return false;
+        if ((form == FORM_VN || form == FORM_VTN) &&
+            !resolveIndex(f, corner.n, corner.nat, f.normals, model->normalcount, "normal", &t.normalindices[k]))
+            return false;
+    }
+    group->triangles[group->trianglecount++] = f.triangles++;
+    return true;
+}
+
+bool fillFace(Filling& f, Scanner& s, Span token)
+{
+    Corner first, previous, next;
+    FaceForm form = readFirstCorner(s, token, first);
+    previous = first;
+    readCorner(s, form, previous);
+    next = previous;
+    readCorner(s, form, next);
+    if (!storeTriangle(f, form, first, previous, next)) return false;
+    for (;;) {
+        previous = next;
+        if (readCorner(s, form, next) == 0) return true;
+        if (!storeTriangle(f, form, first, previous, next)) return false;
+    }
+}
+
+// The next element of a 1-based array of `count` elements of `width` floats,
+// or a scratch slot once the count is used up.
+float* nextElement(float* array, unsigned int& stored, unsigned int count, int width, float* scratch)
+{
+    if (!array || stored >= count) return scratch;
+    ++stored;
+    return array + static_cast<size_t>(width) * stored;
+}
+
+}  // namespace
+
+bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error)
+{
+    KIV_REQUIRE(model);
+    Scanner s{text, text, text + length};
+    KivGroup* group = kivEnsureGroup(model, "default");
+    unsigned int vertices = 0, normals = 0, texcoords = 0, triangles = 0;
+    char line[textscan::TOKEN_LIMIT + 1];
+    for (;;) {
+        Span token = textscan::readToken(s);
+        if (token.length == 0) break;
+        switch (token.text[0]) {
+        case 'v':
+            if (token.length == 1) {
+                ++vertices;
+            } else if (token.text[1] == 'n') {
+                ++normals;
+            } else if (token.text[1] == 't') {
+                ++texcoords;
+            } else {
+                unknownToken(s, token, error);
+                return false;
+            }
+            textscan::skipLine(s);
+            break;
+        case 'm': {
+            const char* name = readNameArgument(s, line);
+            std::free(model->libraryname);
+            model->libraryname = textscan::copyText(name, std::strlen(name));
+            if (!kivReadMTLChecked(model, name, error)) return false;
+            break;
+        }
+        case 'g':
+            readGroupName(s, line);
+            // Consecutive blocks of one group, or a g line repeating the
+            // current group, need no walk over the list.
+            if (std::strcmp(group->name, line) != 0) group = kivEnsureGroup(model, line);
+            break;
+        case 'f': {
+            unsigned int added = countFace(s, token);
+            triangles += added;
+            group->trianglecount += added;
+            break;
+        }
+        default:  // '#', 'u' and everything else
+            textscan::skipLine(s);
+            break;
+        }
+    }
+    model->vertexcount = vertices;
+    model->normalcount = normals;
+    model->texcoordcount = texcoords;
+    model->trianglecount = triangles;
+    for (KivGroup* g = model->groups; g; g = g->next) {
+        std::free(g->triangles);
+        g->triangles = g->trianglecount
+                           ? static_cast<unsigned int*>(std::malloc(sizeof(unsigned int) * g->trianglecount))
+                           : nullptr;
+        g->trianglecapacity = g->trianglecount;
+        g->trianglecount = 0;
+    }
+    return true;
+}
+
+bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error)
+{
+    KIV_REQUIRE(model);
+    Scanner s{text, text, text + length};
+    Filling f{model, &s, error, kivLookupGroup(model, "default"), 0, 0, 0, 0, 0};
+    char line[textscan::TOKEN_LIMIT + 1];
+    float scratch[3];
+    for (;;) {
+        Span token = textscan::readToken(s);
+        if (token.length == 0) break;
+        switch (token.text[0]) {
+        case 'v':
+            if (token.length == 1) {
+                textscan::readFloats(s, nextElement(model->vertices, f.vertices, model->vertexcount, 3, scratch), 3);
+            } else if (token.text[1] == 'n') {
+                textscan::readFloats(s, nextElement(model->normals, f.normals, model->normalcount, 3, scratch), 3);
+            } else if (token.text[1] == 't') {
+                textscan::readFloats(s, nextElement(model->texcoords, f.texcoords, model->texcoordcount, 2, scratch),
+                                     2);
+            } else {
+                textscan::skipLine(s);
+            }
+            break;
+        case 'u': {
+            const char* name = readNameArgument(s, line);
+            f.material = kivFindMaterial(model, name);
+            if (f.group) f.group->material = f.material;
+            break;
+        }
+        case 'g': {
+            readGroupName(s, line);
+            KivGroup* found = f.group && std::strcmp(f.group->name, line) == 0 ? f.group : kivLookupGroup(model, line);
+            // A g line the counting pass did not see (the passes disagree on a
+            // malformed line) names no group: the current one stays.
+            if (found) {
+                f.group = found;
+                f.group->material = f.material;
+            }
+            break;
+        }
+        case 'f':
+            if (!fillFace(f, s, token)) return false;
+            break;
+        default:  // '#', 'm' and everything else
+            textscan::skipLine(s);
+            break;
+        }
+    }
+    // Faces the counting pass saw and this one did not leave no unfilled
+    // triangles behind: the groups hold exactly the triangles stored.
+    if (f.triangles < model->trianglecount) model->trianglecount = f.triangles;
+    return true;
+}
+
+KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error)
+{
+    KIV_REQUIRE(sourcepath);
+    KIV_REQUIRE(text || length == 0);
+    KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+    model->sourcepath = textscan::copyText(sourcepath, std::strlen(sourcepath));
+    if (!kivFirstPass(model, text, length, error)) {
+        kivDeleteModel(model);
+        return nullptr;
+    }
+    model->vertices = static_cast<float*>(std::calloc(3 * (static_cast<size_t>(model->vertexcount) + 1), sizeof(float)));
+    if (model->normalcount)
+        model->normals = static_cast<float*>(std::calloc(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float)));
+    if (model->texcoordcount)
+        model->texcoords =
+            static_cast<float*>(std::calloc(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float)));
+    model->triangles = static_cast<KivTriangle*>(
+        std::calloc(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
+    if (!kivSecondPass(model, text, length, error)) {
+        kivDeleteModel(model);
+        return nullptr;
+    }
+    return model;
+}
+
+KivModel* kivReadOBJChecked(const char* filename, KivError* error)
+{
+    KIV_REQUIRE(filename);
+    FileBuffer file;
+    if (!loadFile(filename, &file)) {
+        textscan::setError(error, false, 0, "kivReadOBJ() failed: can't open data file \"%s\".\n", filename);
+        return nullptr;
+    }
+    KivModel* model = kivParseOBJ(file.text, file.length, filename, error);
+    releaseFile(&file);
+    return model;
+}
+
+KivModel* kivReadOBJ(const char* filename)
+{
+    KivError error;
+    KivModel* model = kivReadOBJChecked(filename, &error);
+    if (!model) {
+        std::fputs(error.message, error.tostdout ? stdout : stderr);
+        std::exit(error.status);
+    }
+    return model;
+}

@@ -1,0 +1,219 @@
+// The scanner both readers share: the file's text in one memory block, read
+// the way formatted stream input reads it (tokens of at most 127 characters,
+// rest-of-line reads of at most 127 characters, decimal numbers that skip any
+// blanks before them, line ends included), without ever reading past the end
+// of the block. A conversion that fails consumes only the blanks before it.
+#ifndef KIV_TEXT_SCAN_H
+#define KIV_TEXT_SCAN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+struct KivError;
+
+namespace textscan {
+
+// Characters a token or a rest-of-line read holds at most (a 128-byte buffer).
+constexpr size_t TOKEN_LIMIT = 127;
+
+// Index values from this magnitude on no longer grow: they fit no count.
+constexpr long long INDEX_CEILING = 1000000000000000LL;
+
+struct Scanner {
+    const char* begin;  // start of the whole text, for line numbers
+    const char* p;      // next character to read
+    const char* end;    // one past the last character
+};
+
+struct Span {
+    const char* text;
+    size_t length;
+};
+
+// The white space of the C locale's character classification.
+inline bool isBlank(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool isDigit(unsigned char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+inline void skipBlanks(Scanner& s)
+{
+    while (s.p < s.end && isBlank(static_cast<unsigned char>(*s.p))) ++s.p;
+}
+
+// The next run of non-blank characters, cut after TOKEN_LIMIT characters (the
+// rest of a longer run is the next token). Empty at the end of the text.
+inline Span readToken(Scanner& s)
+{
+    skipBlanks(s);
+    const char* start = s.p;
+    const char* limit = static_cast<size_t>(s.end - start) > TOKEN_LIMIT ? start + TOKEN_LIMIT : s.end;
+    while (s.p < limit && !isBlank(static_cast<unsigned char>(*s.p))) ++s.p;
+    return Span{start, static_cast<size_t>(s.p - start)};
+}
+
+// Skips through the next line end (or to the end of the text).
+inline void skipLine(Scanner& s)
+{
+    const void* newline = std::memchr(s.p, '\n', static_cast<size_t>(s.end - s.p));
+    s.p = newline ? static_cast<const char*>(newline) + 1 : s.end;
+}
+
+// Takes the literal character c when it comes next.
+inline bool matchChar(Scanner& s, char c)
+{
+    if (s.p < s.end && *s.p == c) {
+        ++s.p;
+        return true;
+    }
+    return false;
+}
+
+// A decimal integer with an optional sign after any blanks. Magnitudes from
+// INDEX_CEILING on stop growing, so a number too long for any count stays
+// recognisably too big. *at receives where the number starts.
+inline bool readInteger(Scanner& s, long long* value, const char** at)
+{
+    skipBlanks(s);
+    const char* q = s.p;
+    bool negative = false;
+    if (q < s.end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        ++q;
+    }
+    if (q >= s.end || !isDigit(static_cast<unsigned char>(*q))) return false;
+    long long magnitude = 0;
+    do {
+        if (magnitude < INDEX_CEILING) magnitude = magnitude * 10 + (*q - '0');
+        ++q;
+    } while (q < s.end && isDigit(static_cast<unsigned char>(*q)));
+    *at = s.p;
+    *value = negative ? -magnitude : magnitude;
+    s.p = q;
+    return true;
+}
+
+// The general case of readFloat: infinities, NaNs, hexadecimal floats, long
+// mantissas and large exponents, correctly rounded. p stands after the blanks.
+bool readFloatSlow(Scanner& s, float* value);
+
+// A float as the formatted float conversion reads it, after any blanks:
+// optional sign, digits with an optional point, optional exponent; also
+// "inf", "infinity", "nan" and hexadecimal forms such as "0x1p3". The common
+// short decimal is converted here exactly (one correctly rounded double
+// operation, never a double-rounding tie); everything else goes the slow way.
+inline bool readFloat(Scanner& s, float* value)
+{
+    static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    skipBlanks(s);
+    const char* q = s.p;
+    const char* end = s.end;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        ++q;
+    }
+    const char* digitsstart = q;
+    uint64_t mantissa = 0;
+    int significant = 0;  // digits in mantissa, leading zeros not counted
+    int64_t exponent = 0;
+    bool anydigit = false;
+    while (q < end && isDigit(static_cast<unsigned char>(*q))) {
+        anydigit = true;
+        if (significant >= 19) return readFloatSlow(s, value);
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+        if (mantissa != 0) ++significant;
+        ++q;
+    }
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && isDigit(static_cast<unsigned char>(*q))) {
+            anydigit = true;
+            if (significant >= 19) return readFloatSlow(s, value);
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+            if (mantissa != 0) ++significant;
+            --exponent;
+            ++q;
+        }
+    }
+    if (!anydigit) return readFloatSlow(s, value);
+    if (q < end && (*q | 0x20) == 'x' && q == digitsstart + 1 && *digitsstart == '0')
+        return readFloatSlow(s, value);
+    if (q < end && (*q | 0x20) == 'e') {
+        const char* e = q + 1;
+        bool negativeexponent = false;
+        if (e < end && (*e == '-' || *e == '+')) {
+            negativeexponent = *e == '-';
+            ++e;
+        }
+        if (e < end && isDigit(static_cast<unsigned char>(*e))) {
+            int written = 0;
+            do {
+                if (written < 100000) written = written * 10 + (*e - '0');
+                ++e;
+            } while (e < end && isDigit(static_cast<unsigned char>(*e)));
+            exponent += negativeexponent ? -written : written;
+            q = e;
+        }
+    }
+    float result = 0.0f;
+    if (mantissa != 0) {
+        if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+            return readFloatSlow(s, value);
+        double exact = static_cast<double>(mantissa);
+        exact = exponent < 0 ? exact / powers[-exponent] : exact * powers[exponent];
+        // Outside the normal float range, or exactly halfway between two
+        // floats, the double's rounding would decide: leave it to the slow way.
+        uint64_t bits;
+        std::memcpy(&bits, &exact, sizeof bits);
+        if (exact < 1.1754943508222875e-38 || exact > 1.7014118346046923e38 ||
+            (bits & 0x1FFFFFFFu) == 0x10000000u)
+            return readFloatSlow(s, value);
+        result = static_cast<float>(exact);
+    }
+    *value = negative ? -result : result;
+    s.p = q;
+    return true;
+}
+
+// Reads up to `count` floats, stopping at the first that does not convert;
+// the values not read keep what they held.
+inline void readFloats(Scanner& s, float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!readFloat(s, &values[i])) return;
+}
+
+// The rest of the line as a 128-byte line read takes it: up to TOKEN_LIMIT
+// characters, through the line end when it comes first. A carriage return
+// right before the line end belongs to the line end: "\r\n" comes back as
+// "\n". Writes a terminating NUL into line[128]; returns the length.
+size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1]);
+
+// The name a keyword's rest of line gives: its second blank-separated word
+// when it has two or more, else its first; with no word at all, the whole
+// rest of the line as read.
+Span nameArgument(const char* line, size_t length);
+
+// The 1-based line number of position `at`.
+unsigned int lineOf(const Scanner& s, const char* at);
+
+// Fills a failure record (which may be null) with status 1 and a message
+// formatted like printf, always ending in a line end.
+void setError(KivError* error, bool tostdout, unsigned int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// A private malloc'ed copy of `length` bytes, NUL-terminated.
+char* copyText(const char* text, size_t length);
+
+}  // namespace textscan
+
+#endif
