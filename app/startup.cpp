@@ -17,9 +17,11 @@ void createWindows(int* argc, char** argv) {
     glutInitWindowSize(windowWidth, windowHeight);
     glutInit(argc, argv);
 
+    // GLUT maps a window as it creates it, so the first model is read first:
+    // a file that cannot be read ends the process before any window shows.
+    // initScene's own preload then finds the model loaded.
+    preloadModel();
     mainWindow = glutCreateWindow("Tarnowel");
-    // Runs before the event loop maps the window, so a model that cannot be
-    // read ends the process before anything is shown.
     initScene();
     glutReshapeFunc(mainReshape);
     glutDisplayFunc(mainDisplay);

@@ -12,6 +12,11 @@
 // current, as the first redisplay does.
 void startApp();
 
+// Puts every scene variable back to its value right after start-up (the
+// initial values with initScene's light colours); the window identifiers
+// and the loaded model stay.
+void resetSceneState();
+
 struct Rgb {
     int r, g, b;
 };
