@@ -33,8 +33,8 @@ struct TestModel {
     };
     unsigned int defaultTriangles[1] = {0};
     unsigned int redTriangles[1] = {1};
-    KivGroup defaultGroup{const_cast<char*>("default"), 1, defaultTriangles, 0, nullptr};
-    KivGroup redGroup{const_cast<char*>("red"), 1, redTriangles, 1, &defaultGroup};
+    KivGroup defaultGroup{const_cast<char*>("default"), 1, defaultTriangles, 0, nullptr, 1};
+    KivGroup redGroup{const_cast<char*>("red"), 1, redTriangles, 1, &defaultGroup, 1};
     KivModel model{};
 
     explicit TestModel(unsigned int leaveOut = 0) {
