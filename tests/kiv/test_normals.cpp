@@ -1,0 +1,302 @@
+// Facet normals, crease-angle vertex normals and the vector helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kiv/kiv.h"
+#include "kiv/test_support.h"
+
+namespace {
+
+struct Vec {
+    float x, y, z;
+};
+
+Vec normalAt(const float* array, unsigned int index)
+{
+    return {array[3 * index], array[3 * index + 1], array[3 * index + 2]};
+}
+
+// (x, y, z) scaled to unit length the way the library does it: float sum of
+// squares, double square root rounded to float, float divisions.
+Vec unit(float x, float y, float z)
+{
+    float length = static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
+    return {x / length, y / length, z / length};
+}
+
+void expectSameBits(Vec expected, Vec actual, const std::string& where)
+{
+    EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(Vec)))
+        << where << ": expected (" << expected.x << ", " << expected.y << ", " << expected.z << ") got ("
+        << actual.x << ", " << actual.y << ", " << actual.z << ")";
+}
+
+// A unit cube, every face split into two triangles wound counter-clockwise
+// seen from outside. Vertex 1 is the origin, 7 the far corner (1, 1, 1).
+KivModel* makeCube()
+{
+    return makeModel({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+                     {{1, 4, 3}, {1, 3, 2},     // -z
+                      {5, 6, 7}, {5, 7, 8},     // +z
+                      {1, 2, 6}, {1, 6, 5},     // -y
+                      {4, 8, 7}, {4, 7, 3},     // +y
+                      {1, 5, 8}, {1, 8, 4},     // -x
+                      {2, 3, 7}, {2, 7, 6}});   // +x
+}
+
+bool allFinite(const float* array, unsigned int count)
+{
+    for (unsigned int i = 3; i < 3 * (count + 1); ++i)
+        if (!std::isfinite(array[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(VectorHelpers, DotCrossAndUnit)
+{
+    float u[3] = {1, 2, 3};
+    float v[3] = {4, -5, 6};
+    EXPECT_EQ(12.0f, kivDotProduct(u, v));
+    float n[3];
+    kivCrossProduct(u, v, n);
+    EXPECT_EQ(27.0f, n[0]);
+    EXPECT_EQ(6.0f, n[1]);
+    EXPECT_EQ(-13.0f, n[2]);
+
+    float w[3] = {3, 0, -4};
+    kivMakeUnit(w);
+    EXPECT_EQ(0.6f, w[0]);
+    EXPECT_EQ(0.0f, w[1]);
+    EXPECT_EQ(-0.8f, w[2]);
+
+    // A zero vector has no direction and stays as it is, without NaNs.
+    float zero[3] = {0, 0, 0};
+    kivMakeUnit(zero);
+    EXPECT_EQ(0.0f, zero[0]);
+    EXPECT_EQ(0.0f, zero[1]);
+    EXPECT_EQ(0.0f, zero[2]);
+}
+
+TEST(FacetNormals, FollowTheRightHandRule)
+{
+    KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 2}});
+    kivFacetNormals(model);
+    ASSERT_EQ(2u, model->facetnormcount);
+    EXPECT_EQ(1u, model->triangles[0].facetindex);
+    EXPECT_EQ(2u, model->triangles[1].facetindex);
+    expectSameBits({0, 0, 1}, normalAt(model->facetnorms, 1), "counter-clockwise");
+    expectSameBits({0, 0, -1}, normalAt(model->facetnorms, 2), "clockwise");
+    kivDeleteModel(model);
+}
+
+TEST(FacetNormals, NoTrianglesAndNoVertexGetNoNormal)
+{
+    KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}}, {});
+    kivFacetNormals(model);
+    EXPECT_EQ(0u, model->facetnormcount);
+    ASSERT_NE(nullptr, model->facetnorms);
+
+    testing::internal::CaptureStderr();
+    kivVertexNormals(model, 90);
+    EXPECT_EQ("kivVertexNormals(): vertex w/o a triangle\n"
+              "kivVertexNormals(): vertex w/o a triangle\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(0u, model->normalcount);
+    kivDeleteModel(model);
+}
+
+// At 90 degrees the threshold lies just below 0, so faces at right angles
+// average: each cube corner gets one shared normal leaning towards the face
+// that has two triangles there.
+TEST(VertexNormals, CubeAt90SharesOneNormalPerVertex)
+{
+    KivModel* model = makeCube();
+    kivFacetNormals(model);
+    kivVertexNormals(model, 90);
+    ASSERT_EQ(8u, model->normalcount);
+
+    // The sum of the facet normals meeting at each vertex, one per corner.
+    const Vec sums[9] = {{0, 0, 0},  {-2, -2, -2}, {2, -1, -1}, {1, 1, -2}, {-1, 2, -1},
+                         {-1, -1, 2}, {1, -2, 1},   {2, 2, 2},   {-2, 1, 1}};
+    for (unsigned int i = 1; i <= 8; ++i)
+        expectSameBits(unit(sums[i].x, sums[i].y, sums[i].z), normalAt(model->normals, i),
+                       "vertex " + std::to_string(i));
+    for (unsigned int t = 0; t < model->trianglecount; ++t)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(model->triangles[t].vertexindices[k], model->triangles[t].normalindices[k]);
+    kivDeleteModel(model);
+}
+
+// At 89 degrees only triangles facing like the vertex's highest-numbered
+// triangle average; every other corner gets its own copy, so each corner's
+// normal is its triangle's facet normal, and the numbering is visible.
+TEST(VertexNormals, CubeAt89KeepsEveryEdgeSharp)
+{
+    KivModel* model = makeCube();
+    kivFacetNormals(model);
+    kivVertexNormals(model, 89);
+    EXPECT_EQ(32u, model->normalcount);
+    for (unsigned int t = 0; t < model->trianglecount; ++t)
+        for (int k = 0; k < 3; ++k)
+            expectSameBits(normalAt(model->facetnorms, model->triangles[t].facetindex),
+                           normalAt(model->normals, model->triangles[t].normalindices[k]),
+                           "triangle " + std::to_string(t) + " corner " + std::to_string(k));
+
+    // Vertex 1 lies on triangles 9, 8, 5, 4, 1, 0 (list order, highest first):
+    // 9 and 8 (-x) share normal 1, then one copy each in list order. Vertex 2
+    // (triangles 11, 10, 4, 1) follows directly.
+    struct Expected {
+        unsigned int triangle, corner, normal;
+    } expected[] = {{9, 0, 1}, {8, 0, 1}, {5, 0, 2}, {4, 0, 3}, {1, 0, 4}, {0, 0, 5},
+                    {11, 0, 6}, {10, 0, 6}, {4, 1, 7}, {1, 2, 8}};
+    for (const Expected& e : expected)
+        EXPECT_EQ(e.normal, model->triangles[e.triangle].normalindices[e.corner])
+            << "triangle " << e.triangle << " corner " << e.corner;
+    kivDeleteModel(model);
+}
+
+TEST(VertexNormals, RunningTwiceGivesTheSameNormals)
+{
+    KivModel* model = makeCube();
+    kivFacetNormals(model);
+    kivVertexNormals(model, 89);
+    std::vector<float> normals(model->normals + 3, model->normals + 3 * (model->normalcount + 1));
+    std::vector<KivTriangle> triangles(model->triangles, model->triangles + model->trianglecount);
+
+    kivVertexNormals(model, 89);
+    ASSERT_EQ(normals.size(), 3u * model->normalcount);
+    EXPECT_EQ(0, std::memcmp(normals.data(), model->normals + 3, normals.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(triangles.data(), model->triangles, triangles.size() * sizeof(KivTriangle)));
+    kivDeleteModel(model);
+}
+
+// Two triangles on the edge 1-2 whose planes meet at 60 degrees: below the
+// crease angle the edge's vertices share the normalised sum, above it they
+// keep one facet normal per triangle.
+TEST(VertexNormals, CreaseAngleDecidesOverTwoFacesAt60Degrees)
+{
+    struct Row {
+        float angle;
+        unsigned int normalcount;
+        bool shared;
+    } rows[] = {{90, 4, true}, {61, 4, true}, {59, 6, false}};
+    for (const Row& row : rows) {
+        KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -0.5f, 0.8660254f}}, {{1, 2, 3}, {2, 1, 4}});
+        kivFacetNormals(model);
+        kivVertexNormals(model, row.angle);
+        std::string where = "angle " + std::to_string(row.angle);
+        EXPECT_EQ(row.normalcount, model->normalcount) << where;
+
+        Vec a = normalAt(model->facetnorms, 1);
+        Vec b = normalAt(model->facetnorms, 2);
+        EXPECT_NEAR(0.5f, a.x * b.x + a.y * b.y + a.z * b.z, 1e-6f);
+        const KivTriangle* t = model->triangles;
+        if (row.shared) {
+            Vec both = unit(b.x + a.x, b.y + a.y, b.z + a.z);
+            expectSameBits(both, normalAt(model->normals, 1), where + " vertex 1");
+            expectSameBits(both, normalAt(model->normals, 2), where + " vertex 2");
+            EXPECT_EQ(t[0].normalindices[0], t[1].normalindices[1]);
+            EXPECT_EQ(t[0].normalindices[1], t[1].normalindices[0]);
+        } else {
+            EXPECT_NE(t[0].normalindices[0], t[1].normalindices[1]);
+            expectSameBits(a, normalAt(model->normals, t[0].normalindices[0]), where + " triangle 0");
+            // Triangle 1 is the reference at both vertices: its normal is
+            // the (renormalised) sum of itself alone.
+            expectSameBits(unit(b.x, b.y, b.z), normalAt(model->normals, t[1].normalindices[1]),
+                           where + " triangle 1");
+        }
+        // The vertices on one triangle only share that triangle's facet normal.
+        expectSameBits(unit(a.x, a.y, a.z), normalAt(model->normals, t[0].normalindices[2]), where + " vertex 3");
+        expectSameBits(unit(b.x, b.y, b.z), normalAt(model->normals, t[1].normalindices[2]), where + " vertex 4");
+        kivDeleteModel(model);
+    }
+}
+
+TEST(VertexNormals, VertexWithoutTriangleIsReportedAndSkipped)
+{
+    KivModel* model = makeModel({{0, 0, 0}, {5, 5, 5}, {1, 0, 0}, {0, 1, 0}}, {{1, 3, 4}});
+    kivFacetNormals(model);
+    testing::internal::CaptureStderr();
+    kivVertexNormals(model, 90);
+    EXPECT_EQ("kivVertexNormals(): vertex w/o a triangle\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(3u, model->normalcount);
+    EXPECT_EQ(1u, model->triangles[0].normalindices[0]);
+    EXPECT_EQ(2u, model->triangles[0].normalindices[1]);
+    EXPECT_EQ(3u, model->triangles[0].normalindices[2]);
+    kivDeleteModel(model);
+}
+
+// Triangle 0 names vertex 2 twice and has no area: its facet normal is
+// (0, 0, 0), which averages with nothing, so each of its two corners at
+// vertex 2 gets a copy of it, while triangle 1 keeps its own normal there.
+TEST(VertexNormals, ZeroAreaTriangleNamingAVertexTwiceStaysFinite)
+{
+    KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 2}, {1, 2, 3}});
+    kivFacetNormals(model);
+    expectSameBits({0, 0, 0}, normalAt(model->facetnorms, 1), "zero-area facet");
+    kivVertexNormals(model, 90);
+    ASSERT_TRUE(allFinite(model->normals, model->normalcount));
+
+    const KivTriangle* t = model->triangles;
+    unsigned int first = t[0].normalindices[1], second = t[0].normalindices[2];
+    EXPECT_NE(first, second);
+    EXPECT_NE(t[1].normalindices[1], first);
+    EXPECT_NE(t[1].normalindices[1], second);
+    expectSameBits({0, 0, 0}, normalAt(model->normals, first), "first copy");
+    expectSameBits({0, 0, 0}, normalAt(model->normals, second), "second copy");
+    expectSameBits({0, 0, 1}, normalAt(model->normals, t[1].normalindices[1]), "good triangle");
+    // Vertex 1: triangle 1 is the reference; the zero normal of triangle 0
+    // does not join it.
+    EXPECT_NE(t[0].normalindices[0], t[1].normalindices[0]);
+    EXPECT_EQ(6u, model->normalcount);  // vertex 1: 2, vertex 2: 3, vertex 3: 1
+    kivDeleteModel(model);
+}
+
+// Hand-built models may name vertices the array does not have. Such a
+// triangle gets the zero facet normal; each corner off the array gets a copy
+// of it after all other normals, so every corner still names a normal.
+TEST(VertexNormals, CornersOutsideTheVertexArrayStayInBounds)
+{
+    KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 0, 900}});
+    kivFacetNormals(model);
+    expectSameBits({0, 0, 0}, normalAt(model->facetnorms, 2), "off-array facet");
+    kivVertexNormals(model, 90);
+    // Vertex 1: triangle 1 is the reference and matches nothing, so both
+    // triangles get copies (1, 2); vertices 2 and 3 get 3 and 4; the corners
+    // off the array come last.
+    ASSERT_EQ(6u, model->normalcount);
+    EXPECT_EQ(5u, model->triangles[1].normalindices[1]);
+    EXPECT_EQ(6u, model->triangles[1].normalindices[2]);
+    for (unsigned int t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(model->triangles[t].normalindices[k], 1u);
+            EXPECT_LE(model->triangles[t].normalindices[k], model->normalcount);
+        }
+    EXPECT_TRUE(allFinite(model->normals, model->normalcount));
+    kivDeleteModel(model);
+}
+
+TEST(NormalsDeathTest, PreconditionsNameTheExpression)
+{
+    float v[3] = {1, 0, 0};
+    EXPECT_DEATH(kivDotProduct(nullptr, v), "precondition `u' failed");
+    EXPECT_DEATH(kivDotProduct(v, nullptr), "precondition `v' failed");
+    EXPECT_DEATH(kivCrossProduct(v, v, nullptr), "precondition `n' failed");
+    EXPECT_DEATH(kivMakeUnit(nullptr), "precondition `v' failed");
+    EXPECT_DEATH(kivFacetNormals(nullptr), "precondition `model' failed");
+    EXPECT_DEATH(kivVertexNormals(nullptr, 90), "precondition `model' failed");
+
+    KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}});
+    EXPECT_DEATH(kivVertexNormals(model, 90), "precondition `model->facetnorms' failed");
+    float* vertices = model->vertices;
+    model->vertices = nullptr;
+    EXPECT_DEATH(kivFacetNormals(model), "precondition `model->vertices' failed");
+    model->vertices = vertices;
+    kivDeleteModel(model);
+}
