@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "kiv/check.h"
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
@@ -134,8 +136,11 @@ bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error)
     std::memcpy(path + directorylength, name, namelength + 1);
     std::free(directory);
 
+    // Only a regular file can be a library: the name comes from the OBJ text,
+    // and a device or pipe it reaches (say ../../dev/zero) would never end.
+    struct stat status;
     FileBuffer file;
-    bool ok = loadFile(path, &file);
+    bool ok = stat(path, &status) == 0 && S_ISREG(status.st_mode) && loadFile(path, &file);
     if (!ok) {
         textscan::setError(error, false, 0, "kivReadMTL() failed: can't open material file \"%s\".\n", path);
     } else {
