@@ -195,8 +195,10 @@ TEST(FormatNumber, FloatMatchesPrintfEverywhere)
     for (float value : values) {
         std::string expected = printfFloat(value);
         std::string actual = formatFloat(value);
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
         if (expected != actual && ++mismatches <= 10)
-            ADD_FAILURE() << "bits " << std::hex << *reinterpret_cast<const uint32_t*>(&value) << ": printf \""
+            ADD_FAILURE() << "bits " << std::hex << bits << ": printf \""
                           << expected << "\", formatter \"" << actual << "\"";
     }
     EXPECT_EQ(0u, mismatches);
@@ -554,5 +556,201 @@ TEST(WriteOBJDeathTest, PublicEntryPointsExitWithStatus1)
 
     EXPECT_DEATH(kivWriteOBJ(nullptr, obj.c_str(), KIV_NONE), "precondition `model' failed");
     EXPECT_DEATH(kivWriteOBJChecked(nullptr, obj.c_str(), KIV_NONE, nullptr), "precondition `model' failed");
+    kivDeleteModel(model);
+}
+
+// ---------------------------------------------------------------------------
+// Round trips through the reader
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Every part a model can have, with values that "%f" writes exactly
+// (multiples of 1/64): three triangles in groups " b", " a" and "default"
+// (list order), an empty group, normals, texture coordinates, axis-aligned
+// facet normals and three materials.
+KivModel* makeFullModel()
+{
+    KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.015625f, 2.5f, -3.25f}},
+                                {{1, 2, 3}, {1, 4, 2}, {1, 3, 4}});
+    kivFacetNormals(model);
+    model->normalcount = 4;
+    model->normals = static_cast<float*>(std::calloc(3 * 5, sizeof(float)));
+    model->texcoordcount = 4;
+    model->texcoords = static_cast<float*>(std::calloc(2 * 5, sizeof(float)));
+    for (unsigned int i = 3; i < 15; ++i)
+        model->normals[i] = 0.125f * static_cast<float>(i) - 1.0f;
+    for (unsigned int i = 2; i < 10; ++i)
+        model->texcoords[i] = 0.0625f * static_cast<float>(i);
+    for (unsigned int t = 0; t < 3; ++t)
+        for (unsigned int k = 0; k < 3; ++k) {
+            model->triangles[t].normalindices[k] = (t + k) % 4 + 1;
+            model->triangles[t].texcoordindices[k] = 4 - (t * 3 + k) % 4;
+        }
+
+    addMaterials(model, {"red", "blue"});
+    model->materials[1].shininess = 128.0f;
+    model->materials[2].shininess = 32.0f;
+    model->libraryname = copyString("round.mtl");
+
+    // "default" keeps triangle 2; the groups made before it hold 0 and 1.
+    model->groups->triangles[0] = 2;
+    model->groups->trianglecount = 1;
+    struct Extra {
+        const char* name;
+        unsigned int triangle, count, material;
+    } extras[] = {{" a", 1, 1, 1}, {" b", 0, 1, 2}, {" empty", 0, 0, 1}};
+    for (const Extra& extra : extras) {
+        KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
+        group->name = copyString(extra.name);
+        group->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
+        group->triangles[0] = extra.triangle;
+        group->trianglecount = extra.count;
+        group->trianglecapacity = 1;
+        group->material = extra.material;
+        group->next = model->groups;
+        model->groups = group;
+        ++model->groupcount;
+    }
+    return model;
+}
+
+void expectSameFloats(const float* expected, const float* actual, size_t count, const char* what)
+{
+    ASSERT_NE(nullptr, actual) << what;
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(expected[i], actual[i]) << what << " element " << i;
+}
+
+// What the file must give back after writing `original` with `mode` (the
+// model has every part, so only the two exclusions adjust the mode).
+void expectReadBack(const KivModel* original, const KivModel* read, unsigned int mode)
+{
+    if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH))
+        mode &= ~KIV_FLAT;
+
+    ASSERT_EQ(original->vertexcount, read->vertexcount);
+    expectSameFloats(original->vertices + 3, read->vertices + 3, 3 * original->vertexcount, "vertices");
+
+    if (mode & KIV_SMOOTH) {
+        ASSERT_EQ(original->normalcount, read->normalcount);
+        expectSameFloats(original->normals + 3, read->normals + 3, 3 * original->normalcount, "normals");
+    } else if (mode & KIV_FLAT) {
+        ASSERT_EQ(original->facetnormcount, read->normalcount);
+        expectSameFloats(original->facetnorms + 3, read->normals + 3, 3 * original->facetnormcount, "facet normals");
+    } else {
+        EXPECT_EQ(0u, read->normalcount);
+        EXPECT_EQ(nullptr, read->normals);
+    }
+    if (mode & KIV_TEXTURE) {
+        ASSERT_EQ(original->texcoordcount, read->texcoordcount);
+        expectSameFloats(original->texcoords + 2, read->texcoords + 2, 2 * original->texcoordcount, "texcoords");
+    } else {
+        EXPECT_EQ(nullptr, read->texcoords);
+    }
+
+    // Faces come back in the order they were written, group by group; each
+    // written group comes back with one more leading blank, after the
+    // reader's own (empty) "default".
+    ASSERT_EQ(original->trianglecount, read->trianglecount);
+    ASSERT_EQ(original->groupcount + 1, read->groupcount);
+    KivGroup* readDefault = kivLookupGroup(read, "default");
+    ASSERT_NE(nullptr, readDefault);
+    EXPECT_EQ(0u, readDefault->trianglecount);
+    unsigned int next = 0;
+    for (const KivGroup* group = original->groups; group; group = group->next) {
+        std::string name = std::string(" ") + group->name;
+        SCOPED_TRACE(name);
+        const KivGroup* back = kivLookupGroup(read, name.c_str());
+        ASSERT_NE(nullptr, back);
+        ASSERT_EQ(group->trianglecount, back->trianglecount);
+        for (unsigned int i = 0; i < group->trianglecount; ++i) {
+            const KivTriangle& written = original->triangles[group->triangles[i]];
+            ASSERT_EQ(next, back->triangles[i]);
+            const KivTriangle& triangle = read->triangles[next++];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(written.vertexindices[k], triangle.vertexindices[k]);
+                if (mode & KIV_SMOOTH) {
+                    EXPECT_EQ(written.normalindices[k], triangle.normalindices[k]);
+                } else if (mode & KIV_FLAT) {
+                    EXPECT_EQ(written.facetindex, triangle.normalindices[k]);
+                }
+                if (mode & KIV_TEXTURE) {
+                    EXPECT_EQ(written.texcoordindices[k], triangle.texcoordindices[k]);
+                }
+            }
+        }
+        if (mode & KIV_MATERIAL) {
+            EXPECT_STREQ(original->materials[group->material].name, read->materials[back->material].name);
+        }
+    }
+
+    if (mode & KIV_MATERIAL) {
+        // The reader puts its own "default" in front of the written table.
+        ASSERT_EQ(original->materialcount + 1, read->materialcount);
+        ASSERT_NE(nullptr, read->libraryname);
+        EXPECT_STREQ(original->libraryname, read->libraryname);
+        for (unsigned int m = 0; m < original->materialcount; ++m) {
+            const KivMaterial& written = original->materials[m];
+            const KivMaterial& back = read->materials[m + 1];
+            EXPECT_STREQ(written.name, back.name);
+            expectSameFloats(written.ambient, back.ambient, 3, "ambient");
+            expectSameFloats(written.diffuse, back.diffuse, 3, "diffuse");
+            expectSameFloats(written.specular, back.specular, 3, "specular");
+            EXPECT_EQ(written.shininess, back.shininess);
+        }
+    } else {
+        EXPECT_EQ(nullptr, read->libraryname);
+        EXPECT_EQ(0u, read->materialcount);
+    }
+}
+
+}  // namespace
+
+TEST(WriteRoundTrip, EveryModeCombinationReadsBack)
+{
+    TempDir dir;
+    KivModel* original = makeFullModel();
+    std::string path = dir.file("round.obj");
+    for (unsigned int mode = 0; mode < 32; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        std::remove(dir.file("round.mtl").c_str());
+        testing::internal::CaptureStdout();
+        kivWriteOBJ(original, path.c_str(), mode);
+        KivError error;
+        KivModel* read = kivReadOBJChecked(path.c_str(), &error);
+        std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, read) << error.message;
+        // Only the two exclusions can warn, and the reader has no complaint.
+        std::string expected;
+        if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH))
+            expected += "kivWriteOBJ() warning: flat normal output requested and smooth normal output "
+                        "requested (using smooth).\n";
+        if ((mode & KIV_COLOR) && (mode & KIV_MATERIAL))
+            expected += "kivWriteOBJ() warning: color and material output requested outputting only materials.\n";
+        EXPECT_EQ(expected, out);
+        expectReadBack(original, read, mode);
+        EXPECT_EQ((mode & KIV_MATERIAL) != 0, fileExists(dir.file("round.mtl")));
+        kivDeleteModel(read);
+    }
+    kivDeleteModel(original);
+}
+
+// A model read from a file with "g a" then "g b" goes out as b, a, default,
+// the stored names keeping their blank, so the g lines show two.
+TEST(WriteRoundTrip, GroupsOfAReadModel)
+{
+    TempDir source, target;
+    std::string input = source.write("in.obj",
+                                     "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                     "f 1 2 3\n"
+                                     "g a\nf 1 3 2\n"
+                                     "g b\nf 2 3 1\n");
+    KivModel* model = kivReadOBJ(input.c_str());
+    Written written = writeModel(model, target, KIV_NONE);
+    EXPECT_NE(std::string::npos, written.obj.find("# 3 groups\n# 3 faces (triangles)\n\n"
+                                                  "g  b\nf 2 3 1\n\n"
+                                                  "g  a\nf 1 3 2\n\n"
+                                                  "g default\nf 1 2 3\n\n"));
     kivDeleteModel(model);
 }
