@@ -79,7 +79,8 @@ FaceForm readFirstCorner(const Scanner& s, Span token, Corner& c)
     return FORM_V;
 }
 
-// The triangles a face adds: a fan of n - 2 for n corners, one when fewer.
+// The triangles a face adds (`token` is its first corner): a fan of n - 2
+// for n corners, one when fewer.
 unsigned int countFace(Scanner& s, Span token)
 {
     Corner c;
@@ -127,6 +128,7 @@ struct Filling {
     unsigned int normals;
     unsigned int texcoords;
     unsigned int triangles;
+    const char* faceat;      // the face being read, for messages on numbers it lacks
 };
 
 // A corner number as an index into an array of `total` elements of which
@@ -146,11 +148,12 @@ bool resolveIndex(Filling& f, long long value, const char* at, unsigned int sofa
                    length < sizeof number - 4)
                 ++length;
             std::memcpy(number, at, length);
-            std::strcpy(number + length, at + length < end && textscan::isDigit(at[length]) ? "..." : "");
+            std::strcpy(number + length,
+                        at + length < end && textscan::isDigit(static_cast<unsigned char>(at[length])) ? "..." : "");
         } else {
             std::snprintf(number, sizeof number, "%lld", value);
         }
-        unsigned int line = at ? textscan::lineOf(*f.scanner, at) : 0;
+        unsigned int line = textscan::lineOf(*f.scanner, at ? at : f.faceat);
         textscan::setError(f.error, false, line, "kivReadOBJ() failed: \"%s\" line %u: %s index %s out of range.\n",
                            f.model->sourcepath, line, kind, number);
         return false;
@@ -185,6 +188,7 @@ bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, 
     return true;
 }
 
+// `token` is the face's first corner.
 bool fillFace(Filling& f, Scanner& s, Span token)
 {
     Corner first, previous, next;
@@ -250,7 +254,7 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
             if (std::strcmp(group->name, line) != 0) group = kivEnsureGroup(model, line);
             break;
         case 'f': {
-            unsigned int added = countFace(s, token);
+            unsigned int added = countFace(s, textscan::readToken(s));
             triangles += added;
             group->trianglecount += added;
             break;
@@ -279,7 +283,7 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
 {
     KIV_REQUIRE(model);
     Scanner s{text, text, text + length};
-    Filling f{model, &s, error, kivLookupGroup(model, "default"), 0, 0, 0, 0, 0};
+    Filling f{model, &s, error, kivLookupGroup(model, "default"), 0, 0, 0, 0, 0, text};
     char line[textscan::TOKEN_LIMIT + 1];
     float scratch[3];
     for (;;) {
@@ -316,7 +320,8 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
             break;
         }
         case 'f':
-            if (!fillFace(f, s, token)) return false;
+            f.faceat = token.text;
+            if (!fillFace(f, s, textscan::readToken(s))) return false;
             break;
         default:  // '#', 'm' and everything else
             textscan::skipLine(s);

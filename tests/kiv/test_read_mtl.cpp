@@ -1,0 +1,220 @@
+// The MTL reader on real files: counting, defaults, colours and shininess,
+// names, passes that disagree, the library's path and its exit.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "kiv/test_support.h"
+
+namespace {
+
+KivModel* modelAt(const std::string& sourcepath)
+{
+    KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+    model->sourcepath = copyString(sourcepath.c_str());
+    return model;
+}
+
+// The library `text` read into a model beside it.
+KivModel* readLibrary(const TempDir& dir, const std::string& text)
+{
+    dir.write("lib.mtl", text);
+    KivModel* model = modelAt(dir.file("model.obj"));
+    kivReadMTL(model, "lib.mtl");
+    return model;
+}
+
+std::string names(const KivModel* model)
+{
+    std::string text;
+    for (unsigned int i = 0; i < model->materialcount; ++i) text += std::string("[") + model->materials[i].name + "]";
+    return text;
+}
+
+std::string colour(const float* c)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%g %g %g %g", c[0], c[1], c[2], c[3]);
+    return text;
+}
+
+// The shininess a file's Ns value gives: divided by 1000, then times 128,
+// each step in single precision.
+float scaled(float ns)
+{
+    float s = ns / 1000.0f;
+    return s * 128.0f;
+}
+
+TEST(ReadMTL, DefaultsAndMaterialsInFileOrder)
+{
+    TempDir dir;
+    KivModel* model = readLibrary(dir, "");
+    EXPECT_EQ(names(model), "[default]");
+    const KivMaterial& d = model->materials[0];
+    EXPECT_EQ(colour(d.diffuse), "0.8 0.8 0.8 1");
+    EXPECT_EQ(colour(d.ambient), "0.2 0.2 0.2 1");
+    EXPECT_EQ(colour(d.specular), "0 0 0 1");
+    EXPECT_EQ(d.shininess, 65.0f);
+    kivDeleteModel(model);
+
+    model = readLibrary(dir, "# two\nnewmtl red\nKa 0.1 0.2 0.3\nKd 1 0 0\nKs 0.5 0.5 0.5\n\nnewmtl blue\r\n"
+                             "  Kd 0 0 1\nKe 1 1 1\nillum 2\nd 0.5\nmap_Kd x.ppm\n");
+    EXPECT_EQ(names(model), "[default][red][blue]");
+    EXPECT_EQ(colour(model->materials[1].ambient), "0.1 0.2 0.3 1");
+    EXPECT_EQ(colour(model->materials[1].diffuse), "1 0 0 1");
+    EXPECT_EQ(colour(model->materials[1].specular), "0.5 0.5 0.5 1");
+    EXPECT_EQ(colour(model->materials[2].diffuse), "0 0 1 1");
+    EXPECT_EQ(colour(model->materials[2].ambient), "0.2 0.2 0.2 1");
+    EXPECT_EQ(colour(model->materials[2].specular), "0 0 0 1");
+    EXPECT_EQ(colour(model->materials[0].diffuse), "0.8 0.8 0.8 1");
+    kivDeleteModel(model);
+}
+
+TEST(ReadMTL, ColoursAndShininess)
+{
+    struct Case {
+        const char* text;
+        float shininess;
+        const char* diffuse;
+    } cases[] = {
+        {"newmtl m\nNs 1000\n", 128.0f, "0.8 0.8 0.8 1"},
+        {"newmtl m\nNs 0\n", 0.0f, "0.8 0.8 0.8 1"},
+        {"newmtl m\n", 65.0f, "0.8 0.8 0.8 1"},
+        {"newmtl m\nNs 250\n", scaled(250.0f), "0.8 0.8 0.8 1"},
+        {"newmtl m\nNs 500\nNi 1.5\n", scaled(1.5f), "0.8 0.8 0.8 1"},
+        {"newmtl m\nNs\n", scaled(65.0f), "0.8 0.8 0.8 1"},
+        {"newmtl m\nKd 0.5\n", 65.0f, "0.5 0.8 0.8 1"},
+        {"newmtl m\nKd 1 0 0 0.25\n", 65.0f, "1 0 0 1"},
+        {"newmtl m\nKd 1 0\n0\n", 65.0f, "1 0 0 1"},
+        {"newmtl m\nKx 1 0 0\nK\n", 65.0f, "0.8 0.8 0.8 1"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KivModel* model = readLibrary(dir, c.text);
+        ASSERT_EQ(model->materialcount, 2u);
+        EXPECT_EQ(model->materials[1].shininess, c.shininess);
+        EXPECT_EQ(colour(model->materials[1].diffuse), c.diffuse);
+        kivDeleteModel(model);
+    }
+    // Lines before the first newmtl belong to "default".
+    KivModel* model = readLibrary(dir, "Kd 1 0 0\nNs 1000\nnewmtl m\n");
+    EXPECT_EQ(colour(model->materials[0].diffuse), "1 0 0 1");
+    EXPECT_EQ(model->materials[0].shininess, 128.0f);
+    EXPECT_EQ(colour(model->materials[1].diffuse), "0.8 0.8 0.8 1");
+    kivDeleteModel(model);
+}
+
+TEST(ReadMTL, NamesFollowTheNameArgumentRule)
+{
+    TempDir dir;
+    KivModel* model = readLibrary(dir, "newmtl a b c\nnewmtl default\nnewmtl\nnewmtl  \nnewmtl red\r\nnew one\n");
+    EXPECT_EQ(names(model), "[default][b][default][\n][  \n][red][one]");
+    kivDeleteModel(model);
+}
+
+// A colour line that runs on into a newmtl holds a material the counting
+// pass did not count; a "nan" line counted as a material may be read as a
+// number instead. Neither stores past the table nor leaves a nameless entry.
+TEST(ReadMTL, PassesThatDisagreeKeepTheTableSound)
+{
+    TempDir dir;
+    KivModel* model = readLibrary(dir, "Kd 1 0 0 newmtl extra\nKd 0 1 0\nNs 1000\n");
+    EXPECT_EQ(names(model), "[default]");
+    EXPECT_EQ(colour(model->materials[0].diffuse), "1 0 0 1");
+    EXPECT_EQ(model->materials[0].shininess, 65.0f);
+    kivDeleteModel(model);
+
+    model = readLibrary(dir, "newmtl a\nKd 1 1\nnan\n");
+    EXPECT_EQ(names(model), "[default][a]");
+    EXPECT_TRUE(std::isnan(model->materials[1].diffuse[2]));
+    kivDeleteModel(model);
+}
+
+TEST(ReadMTL, LaterLibraryReplacesTheTable)
+{
+    TempDir dir;
+    dir.write("one.mtl", "newmtl a\nnewmtl b\n");
+    dir.write("two.mtl", "newmtl c\n");
+    KivModel* model = modelAt(dir.file("model.obj"));
+    kivReadMTL(model, "one.mtl");
+    EXPECT_EQ(names(model), "[default][a][b]");
+    kivReadMTL(model, "two.mtl");
+    EXPECT_EQ(names(model), "[default][c]");
+    kivDeleteModel(model);
+}
+
+TEST(ReadMTL, DirectoryOf)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"models/cube.obj", "models/"}, {"cube.obj", ""},    {"a\\b\\cube.obj", ""}, {"/abs/x/cube.obj", "/abs/x/"},
+        {"dir/", "dir/"},               {"/", "/"},          {"", ""},              {"a/b\\c.obj", "a/"},
+        {"../up.obj", "../"},
+    };
+    for (const auto& c : cases) {
+        char* directory = kivDirectoryOf(c.first);
+        EXPECT_STREQ(directory, c.second) << c.first;
+        std::free(directory);
+    }
+}
+
+// The library is looked up in the directory of the model's source path; a
+// name with ".." is opened as given.
+TEST(ReadMTL, LibraryBesideTheModel)
+{
+    TempDir dir;
+    mkdir(dir.file("sub").c_str(), 0755);
+    dir.write("sub/near.mtl", "newmtl near\n");
+    dir.write("up.mtl", "newmtl up\n");
+    KivModel* model = modelAt(dir.file("sub/model.obj"));
+    kivReadMTL(model, "near.mtl");
+    EXPECT_EQ(names(model), "[default][near]");
+    kivReadMTL(model, "../up.mtl");
+    EXPECT_EQ(names(model), "[default][up]");
+    kivDeleteModel(model);
+
+    // Without a directory part the name is opened as it stands (here from
+    // the working directory).
+    std::string cwd = dir.file("sub");
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    model = modelAt("model.obj");
+    kivReadMTL(model, "near.mtl");
+    EXPECT_EQ(names(model), "[default][near]");
+    kivDeleteModel(model);
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST(ReadMTLExit, UnreadableLibrary)
+{
+    TempDir dir;
+    mkdir(dir.file("sub").c_str(), 0755);
+    std::string built = dir.file("sub/../none.mtl");
+    EXPECT_EXIT(
+        {
+            KivModel* model = modelAt(dir.file("sub/model.obj"));
+            kivReadMTL(model, "../none.mtl");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "^kivReadMTL\\(\\) failed: can't open material file \"" + built + "\"\\.\n$");
+
+    KivModel* model = modelAt(dir.file("sub/model.obj"));
+    KivError error;
+    EXPECT_FALSE(kivReadMTLChecked(model, "none.mtl", &error));
+    EXPECT_EQ(error.status, 1);
+    EXPECT_FALSE(error.tostdout);
+    EXPECT_EQ(std::string(error.message),
+              "kivReadMTL() failed: can't open material file \"" + dir.file("sub/none.mtl") + "\".\n");
+    EXPECT_EQ(model->materials, nullptr);
+    kivDeleteModel(model);
+}
+
+}  // namespace

@@ -1,0 +1,484 @@
+// The OBJ reader on real files: face forms and fans, groups, materials,
+// relative indices and refused indices, passes that disagree, line ends,
+// long tokens, number forms, and the exits of the public entry point.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "kiv/test_support.h"
+
+namespace {
+
+// The corners of every triangle, "v/t/n" each, triangles separated by "|".
+std::string triangleList(const KivModel* model)
+{
+    std::string text;
+    for (unsigned int i = 0; i < model->trianglecount; ++i) {
+        const KivTriangle& t = model->triangles[i];
+        if (i) text += " | ";
+        for (int k = 0; k < 3; ++k) {
+            if (k) text += " ";
+            text += std::to_string(t.vertexindices[k]) + "/" + std::to_string(t.texcoordindices[k]) + "/" +
+                    std::to_string(t.normalindices[k]);
+        }
+    }
+    return text;
+}
+
+// The groups from the head of the list: [name] material: triangle numbers.
+std::string groupList(const KivModel* model)
+{
+    std::string text;
+    for (const KivGroup* g = model->groups; g; g = g->next) {
+        text += "[" + std::string(g->name) + "] " + std::to_string(g->material) + ":";
+        for (unsigned int i = 0; i < g->trianglecount; ++i) text += " " + std::to_string(g->triangles[i]);
+        text += "\n";
+    }
+    return text;
+}
+
+// Every index a face form carries lies inside its array, and the groups hold
+// each triangle exactly once.
+void expectSound(const KivModel* model)
+{
+    std::vector<int> owners(model->trianglecount, 0);
+    unsigned int sum = 0;
+    for (const KivGroup* g = model->groups; g; g = g->next) {
+        EXPECT_LE(g->trianglecount, g->trianglecapacity);
+        for (unsigned int i = 0; i < g->trianglecount; ++i) {
+            ASSERT_LT(g->triangles[i], model->trianglecount);
+            ++owners[g->triangles[i]];
+        }
+        sum += g->trianglecount;
+    }
+    EXPECT_EQ(sum, model->trianglecount);
+    for (unsigned int i = 0; i < model->trianglecount; ++i) {
+        EXPECT_EQ(owners[i], 1) << "triangle " << i;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(model->triangles[i].vertexindices[k], model->vertexcount);
+            EXPECT_LE(model->triangles[i].normalindices[k], model->normalcount);
+            EXPECT_LE(model->triangles[i].texcoordindices[k], model->texcoordcount);
+        }
+    }
+}
+
+KivModel* readText(const TempDir& dir, const std::string& text, const std::string& name = "model.obj")
+{
+    return kivReadOBJ(dir.write(name, text).c_str());
+}
+
+// A regular expression matching exactly `text`.
+std::string exactly(const std::string& text)
+{
+    std::string pattern = "^";
+    for (char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c)) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+// The given numbers of vertices, texture coordinates and normals, one a line.
+std::string elements(int vertices, int texcoords, int normals)
+{
+    std::string text;
+    for (int i = 1; i <= vertices; ++i) text += "v " + std::to_string(i) + " 0 0\n";
+    for (int i = 1; i <= texcoords; ++i) text += "vt 0." + std::to_string(i) + " 0\n";
+    for (int i = 1; i <= normals; ++i) text += "vn 0 0 " + std::to_string(i) + "\n";
+    return text;
+}
+
+struct FaceCase {
+    const char* name;
+    const char* faces;
+    const char* triangles;
+};
+
+const FaceCase faceCases[] = {
+    {"plain", "f 1 2 3\n", "1/0/0 2/0/0 3/0/0"},
+    {"quad fan", "f 1 2 3 4\n", "1/0/0 2/0/0 3/0/0 | 1/0/0 3/0/0 4/0/0"},
+    {"pentagon fan", "f 1 2 3 4 5\n", "1/0/0 2/0/0 3/0/0 | 1/0/0 3/0/0 4/0/0 | 1/0/0 4/0/0 5/0/0"},
+    {"vertex and normal", "f 1//4 2//5 3//6\n", "1/0/4 2/0/5 3/0/6"},
+    {"vertex and texcoord", "f 1/7 2/8 3/9\n", "1/7/0 2/8/0 3/9/0"},
+    {"all three", "f 1/7/4 2/8/5 3/9/6\n", "1/7/4 2/8/5 3/9/6"},
+    {"two corners repeat the last", "f 1 2\n", "1/0/0 2/0/0 2/0/0"},
+    {"one corner", "f 5\n", "5/0/0 5/0/0 5/0/0"},
+    {"short corner keeps the previous numbers", "f 1/7/4 2/8/5 3 4/9/6\n",
+     "1/7/4 2/8/5 3/8/5 | 1/7/4 3/8/5 4/9/6"},
+    {"short normal corner", "f 1//4 2 3//6\n", "1/0/4 2/0/4 3/0/6"},
+    {"first corner decides the form", "f 1 2/8 3/9\n", "1/0/0 2/0/0 2/0/0"},
+    {"corners may run onto the next line", "f 1 2\n3\n", "1/0/0 2/0/0 3/0/0"},
+    {"comment after the last corner", "f 1 2 3 # 4 5\n", "1/0/0 2/0/0 3/0/0"},
+    {"blanks inside later corners", "f 1/7/4 2/ 8/\n5 3/9/6\n", "1/7/4 2/8/5 3/9/6"},
+    {"a first corner is one token", "f 1/ 7/ 4 2/8/5\n", "1/0/0 7/0/0 7/0/0"},
+    {"explicit plus sign", "f +1 +2 +3\n", "1/0/0 2/0/0 3/0/0"},
+    {"relative indices", "f -3 -2 -1\n", "7/0/0 8/0/0 9/0/0"},
+    {"relative in every slot", "f -1/-1/-1 -2/-2/-2 -9/-9/-9\n", "9/9/9 8/8/8 1/1/1"},
+    {"skipped lines", "o thing\ns 1\nl 1 2\n# f 4 5 6\nf 1 2 3\n", "1/0/0 2/0/0 3/0/0"},
+};
+
+TEST(ReadOBJ, FaceFormsFansAndShortFaces)
+{
+    TempDir dir;
+    for (const FaceCase& c : faceCases) {
+        SCOPED_TRACE(c.name);
+        KivModel* model = readText(dir, elements(9, 9, 9) + c.faces);
+        EXPECT_EQ(triangleList(model), c.triangles);
+        expectSound(model);
+        kivDeleteModel(model);
+    }
+}
+
+TEST(ReadOBJ, RelativeIndicesCountFromTheElementsReadSoFar)
+{
+    TempDir dir;
+    KivModel* model = readText(dir, elements(3, 0, 0) + "f -3 -2 -1\n" + "v 0 0 0\nv 0 0 0\nv 0 0 0\nf -1 -2 -6\n");
+    EXPECT_EQ(triangleList(model), "1/0/0 2/0/0 3/0/0 | 6/0/0 5/0/0 1/0/0");
+    kivDeleteModel(model);
+}
+
+TEST(ReadOBJ, ElementsInFileOrder)
+{
+    TempDir dir;
+    KivModel* model = readText(dir,
+                               "v 1.5 -2e-3 +0.25\nvn 0 0 1\nvt 0.25 0.75 0.5\nv 4 5\n6\n"
+                               "vn 0 1 0\nvt 1 0\nf 1/1/1 2/2/2 1/2/1\n");
+    ASSERT_EQ(model->vertexcount, 2u);
+    ASSERT_EQ(model->normalcount, 2u);
+    ASSERT_EQ(model->texcoordcount, 2u);
+    const float vertices[] = {0, 0, 0, 1.5f, -2e-3f, 0.25f, 4, 5, 6};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(model->vertices[i], vertices[i]) << i;
+    const float normals[] = {0, 0, 0, 0, 0, 1, 0, 1, 0};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(model->normals[i], normals[i]) << i;
+    const float texcoords[] = {0, 0, 0.25f, 0.75f, 1, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(model->texcoords[i], texcoords[i]) << i;
+    EXPECT_EQ(model->placement[0], 0.0f);
+    kivDeleteModel(model);
+}
+
+TEST(ReadOBJ, EmptyFileAndFileWithoutNormalsOrTexcoords)
+{
+    TempDir dir;
+    KivModel* model = readText(dir, "");
+    EXPECT_EQ(model->vertexcount, 0u);
+    EXPECT_EQ(model->trianglecount, 0u);
+    EXPECT_EQ(model->materialcount, 0u);
+    EXPECT_EQ(model->materials, nullptr);
+    EXPECT_EQ(model->libraryname, nullptr);
+    EXPECT_EQ(groupList(model), "[default] 0:\n");
+    ASSERT_NE(model->vertices, nullptr);
+    EXPECT_EQ(model->vertices[0], 0.0f);
+    kivDeleteModel(model);
+
+    model = readText(dir, elements(3, 0, 0) + "f 1 2 3\n");
+    EXPECT_EQ(model->normals, nullptr);
+    EXPECT_EQ(model->texcoords, nullptr);
+    EXPECT_EQ(model->normalcount, 0u);
+    EXPECT_EQ(model->texcoordcount, 0u);
+    EXPECT_STREQ(model->sourcepath, dir.file("model.obj").c_str());
+    kivDeleteModel(model);
+}
+
+// Numbers in the forms the formatted float conversion takes, compared with
+// the C library's own conversion of the same text.
+TEST(ReadOBJ, FloatsMatchTheCLibraryConversion)
+{
+    std::vector<std::string> numbers = {"0.1", "-0", "+.5", "5.", "3.4028235e38", "3.4028236e38", "1e39", "-1e39",
+                                        "1e-45", "1e-46", "1.17549435e-38", "7.0064923e-46", "0x1p3", "-0X1.8P1",
+                                        "inf", "-Infinity", "123456789012345678901234567890", "0.000000000000000000000000123",
+                                        "16777217", "33554435", "1.00000005960464477539062", "9007199254740993e-10",
+                                        // just below a float halfway point, rounding onto it as a double
+                                        "8.000001430511474", "-8.000001430511474"};
+    // Random decimals in the usual exporter forms, and ones of many digits.
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        char text[64];
+        double magnitude = std::pow(10.0, static_cast<int>(random() % 16) - 8);
+        double value = (static_cast<double>(random()) / random.max() - 0.5) * magnitude;
+        std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 17) + 1, value);
+        numbers.push_back(text);
+    }
+    std::string text;
+    for (size_t i = 0; i + 2 < numbers.size(); i += 3)
+        text += "v " + numbers[i] + " " + numbers[i + 1] + " " + numbers[i + 2] + "\n";
+    TempDir dir;
+    KivModel* model = readText(dir, text);
+    ASSERT_EQ(model->vertexcount, numbers.size() / 3);
+    for (size_t i = 0; i < 3 * static_cast<size_t>(model->vertexcount); ++i) {
+        float expected = std::strtof(numbers[i].c_str(), nullptr);
+        float got = model->vertices[3 + i];
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << numbers[i] << " read as " << got;
+    }
+    kivDeleteModel(model);
+
+    // NaN compares unequal to itself: checked apart.
+    model = readText(dir, "v nan -NAN nan(1)\n");
+    for (int k = 3; k < 6; ++k) EXPECT_TRUE(std::isnan(model->vertices[k])) << k;
+    kivDeleteModel(model);
+}
+
+TEST(ReadOBJ, GroupsInListOrderWithTheirTriangles)
+{
+    TempDir dir;
+    KivModel* model = readText(dir, elements(3, 0, 0) +
+                                        "f 1 2 3\ng cube\nf 1 2 3\ng a b\nf 1 2 3\ng cube\nf 1 2 3\nf 1 2 3\n"
+                                        "g\nf 1 2 3\ng\tx\ng cube\r\nf 1 2 3\n");
+    EXPECT_EQ(groupList(model), "[\tx] 0:\n[] 0: 5\n[ a b] 0: 2\n[ cube] 0: 1 3 4 6\n[default] 0: 0\n");
+    EXPECT_EQ(model->groupcount, 5u);
+    expectSound(model);
+    kivDeleteModel(model);
+
+    model = readText(dir, elements(3, 0, 0) + "f 1 2 3\nf 3 2 1\n");
+    EXPECT_EQ(groupList(model), "[default] 0: 0 1\n");
+    kivDeleteModel(model);
+}
+
+// A g line longer than the 127 characters a rest-of-line read takes: the name
+// is those characters less the last, and what stands beyond is read on as
+// tokens (here a face).
+TEST(ReadOBJ, LongLinesAreCutAt127Characters)
+{
+    TempDir dir;
+    std::string longname(126, 'n');
+    KivModel* model = readText(dir, elements(3, 0, 0) + "g " + longname + "f 1 2 3\n");
+    std::string expected = " " + longname.substr(0, 125);
+    EXPECT_EQ(groupList(model), "[" + expected + "] 0: 0\n[default] 0:\n");
+    kivDeleteModel(model);
+
+    // Skipped lines (a comment, an unknown keyword) are skipped whole, however long.
+    model = readText(dir, elements(3, 0, 0) + "#" + std::string(200, 'c') + " f 1 2 3\no" + std::string(300, 'x') +
+                              " f 1 2 3\n");
+    EXPECT_EQ(model->trianglecount, 0u);
+    kivDeleteModel(model);
+}
+
+TEST(ReadOBJ, MaterialsAssignedToGroups)
+{
+    TempDir dir;
+    dir.write("a.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    dir.write("b.mtl", "newmtl green\n");
+    // usemtl before mtllib, on the group "default"; the current material
+    // carries over to the next group; a group keeps the last one assigned.
+    KivModel* model = readText(dir, elements(3, 0, 0) +
+                                        "usemtl blue\nf 1 2 3\nmtllib a.mtl\ng one\nf 1 2 3\ng two\nusemtl red\n"
+                                        "f 1 2 3\ng one\nusemtl  x   blue  extra\n");
+    EXPECT_EQ(groupList(model), "[ two] 1: 2\n[ one] 2: 1\n[default] 2: 0\n");
+    EXPECT_STREQ(model->libraryname, "a.mtl");
+    EXPECT_EQ(model->materialcount, 3u);
+    kivDeleteModel(model);
+
+    // Two names on the line: the second; a later mtllib replaces the first.
+    model = readText(dir, "mtllib a.mtl b.mtl\n");
+    EXPECT_STREQ(model->libraryname, "b.mtl");
+    EXPECT_EQ(model->materialcount, 2u);
+    kivDeleteModel(model);
+    model = readText(dir, "mtllib a.mtl\nmtllib b.mtl\ng x\nusemtl green\n");
+    EXPECT_STREQ(model->libraryname, "b.mtl");
+    ASSERT_EQ(model->materialcount, 2u);
+    EXPECT_STREQ(model->materials[1].name, "green");
+    EXPECT_EQ(model->groups->material, 1u);
+    kivDeleteModel(model);
+
+    // The library is looked up beside the OBJ file, a ".." in its name as given.
+    mkdir(dir.file("sub").c_str(), 0755);
+    model = readText(dir, "mtllib ../a.mtl\n", "sub/model.obj");
+    EXPECT_EQ(model->materialcount, 3u);
+    kivDeleteModel(model);
+}
+
+TEST(ReadOBJ, UnknownMaterialNamesFallBackToDefault)
+{
+    TempDir dir;
+    dir.write("a.mtl", "newmtl red\n");
+    struct Case {
+        const char* text;
+        const char* output;
+        unsigned int material;
+    } cases[] = {
+        {"usemtl red\n", "kivFindMaterial():  can't find material \"red\".\n", 0},
+        {"mtllib a.mtl\nusemtl red\n", "", 1},
+        {"mtllib a.mtl\nusemtl Red\n", "kivFindMaterial():  can't find material \"Red\".\n", 0},
+        {"mtllib a.mtl\nusemtl red\r\n", "", 1},
+        {"mtllib a.mtl\nusemtl \n", "kivFindMaterial():  can't find material \" \n\".\n", 0},
+        {"mtllib a.mtl\nusemtl\r\n", "kivFindMaterial():  can't find material \"\n\".\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::internal::CaptureStdout();
+        KivModel* model = readText(dir, c.text);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(model->groups->material, c.material);
+        kivDeleteModel(model);
+    }
+}
+
+TEST(ReadOBJ, CarriageReturnLineEndsReadLikeLineFeeds)
+{
+    TempDir dir;
+    dir.write("a.mtl", "newmtl red\r\nKd 1 0 0\r\n");
+    std::string text = elements(4, 2, 2) +
+                       "mtllib a.mtl\ng cube\nusemtl red\nf 1/1/1 2/2/2 3/1/2 4/2/1\ng\nf 1 2 3\n";
+    KivModel* lf = readText(dir, text);
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    KivModel* model = readText(dir, crlf, "crlf.obj");
+    EXPECT_STREQ(model->libraryname, "a.mtl");
+    EXPECT_EQ(groupList(model), groupList(lf));
+    EXPECT_EQ(groupList(model), "[] 1: 2\n[ cube] 1: 0 1\n[default] 0:\n");
+    EXPECT_EQ(triangleList(model), triangleList(lf));
+    EXPECT_EQ(model->vertexcount, 4u);
+    kivDeleteModel(model);
+    kivDeleteModel(lf);
+
+    // Lone carriage returns end no line: the whole file is the first line.
+    model = readText(dir, "v 1 2 3\rv 4 5 6\rf 1 2 2\rg x\r");
+    EXPECT_EQ(model->vertexcount, 1u);
+    EXPECT_EQ(model->trianglecount, 0u);
+    expectSound(model);
+    kivDeleteModel(model);
+}
+
+// Lines that make the filling pass meet what the counting pass did not count,
+// or miss what it counted: nothing is stored past the counted sizes and the
+// groups still hold exactly the triangles stored.
+TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts)
+{
+    TempDir dir;
+    dir.write("a.mtl", "");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* triangles;
+        const char* groups;
+    } cases[] = {
+        {"face after a vertex", "v 0 0 0\nv 1 0 0\nv 0 1 0 f\n1 2 3\nf 1 2 3\n", "1/0/0 2/0/0 3/0/0",
+         "[default] 0: 0\n"},
+        {"vertex after a normal", "v 0 0 0\nvn 0 0 1 v\n7 8 9\nf 1 1 1\n", "1/0/0 1/0/0 1/0/0",
+         "[default] 0: 0\n"},
+        {"face after a group the counting pass skipped", "v 0 0 0\ng a\nf 1 1 1\nvt 0 0 f 1 1 1 g b\nf 1 1 1\n",
+         "1/0/0 1/0/0 1/0/0 | 1/0/0 1/0/0 1/0/0", "[ a] 0: 0 1\n[default] 0:\n"},
+        {"face the filling pass skips", "v 0 0 0\nmtllib a.mtl" + std::string(130, ' ') + "f 1 1 1\nf 1 1 1\n",
+         "1/0/0 1/0/0 1/0/0", "[default] 0: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KivModel* model = readText(dir, c.text);
+        EXPECT_EQ(triangleList(model), c.triangles);
+        EXPECT_EQ(groupList(model), c.groups);
+        expectSound(model);
+        kivDeleteModel(model);
+    }
+}
+
+// The public entry point ends the process: status 1, the exact message on
+// its stream and nothing on the other.
+void expectExit(const TempDir& dir, const std::string& path, const std::string& toStderr, const std::string& toStdout)
+{
+    std::string captured = dir.file("stdout.txt");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(captured.c_str(), "w", stdout)) std::abort();
+            kivReadOBJ(path.c_str());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), exactly(toStderr));
+    EXPECT_EQ(readFile(captured), toStdout);
+}
+
+TEST(ReadOBJExit, UnreadableFile)
+{
+    TempDir dir;
+    std::string path = dir.file("missing.obj");
+    expectExit(dir, path, "kivReadOBJ() failed: can't open data file \"" + path + "\".\n", "");
+}
+
+TEST(ReadOBJExit, UnknownVertexKeyword)
+{
+    TempDir dir;
+    std::string longtoken = "vq" + std::string(200, 'q');
+    const std::pair<std::string, std::string> cases[] = {
+        {"v 0 0 0\nvp 0.5 0.5\n", "vp"},
+        {"# x\nvx\n", "vx"},
+        {longtoken + "\n", longtoken.substr(0, 127)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        std::string path = dir.write("model.obj", c.first);
+        expectExit(dir, path, "", "kivFirstPass(): Unknown token \"" + c.second + "\".\n");
+    }
+}
+
+TEST(ReadOBJExit, MissingMaterialLibrary)
+{
+    TempDir dir;
+    mkdir(dir.file("sub").c_str(), 0755);
+    std::string path = dir.write("sub/model.obj", "mtllib ../none.mtl\n");
+    expectExit(dir, path, "kivReadMTL() failed: can't open material file \"" + dir.file("sub/../none.mtl") + "\".\n",
+               "");
+}
+
+TEST(ReadOBJExit, IndicesOutsideTheirArrays)
+{
+    TempDir dir;
+    const std::string header = elements(3, 2, 2);  // lines 1 to 7
+    const std::pair<std::string, std::string> cases[] = {
+        {"f 0 1 2\n", "vertex index 0"},
+        {"f 1 2 4\n", "vertex index 4"},
+        {"f 1 2 -4\n", "vertex index -4"},
+        {"f 1 2 99999999999\n", "vertex index 99999999999"},
+        {"f 1 2 -2147483649\n", "vertex index -2147483649"},
+        {"f 1/3 2/1 3/1\n", "texture coordinate index 3"},
+        {"f 1/1/1 2/1/-3 3/1/1\n", "normal index -3"},
+        {"f 1//0 2//1 3//1\n", "normal index 0"},
+        {"f 1// 2//1 3//1\n", "normal index 0"},
+        {"f\n", "vertex index 0"},
+        {"f x y z\n", "vertex index 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string path = dir.write("model.obj", header + c.first);
+        expectExit(dir, path, "kivReadOBJ() failed: \"" + path + "\" line 8: " + c.second + " out of range.\n", "");
+    }
+    // A face without normals in a file without normals is fine; one that
+    // names a normal is not.
+    std::string path = dir.write("model.obj", elements(3, 0, 0) + "f 1 2 3\nf 1//1 2//1 3//1\n");
+    expectExit(dir, path, "kivReadOBJ() failed: \"" + path + "\" line 5: normal index 1 out of range.\n", "");
+}
+
+// The non-exiting entry point reports the same failures and releases what it
+// allocated (the sanitizer build checks for leaks).
+TEST(ReadOBJChecked, ReportsInsteadOfExiting)
+{
+    TempDir dir;
+    dir.write("a.mtl", "newmtl red\n");
+    KivError error;
+    std::string path = dir.write("model.obj", "mtllib a.mtl\nv 0 0 0\ng x\n\nf 1 1 2\n");
+    EXPECT_EQ(kivReadOBJChecked(path.c_str(), &error), nullptr);
+    EXPECT_EQ(error.status, 1);
+    EXPECT_FALSE(error.tostdout);
+    EXPECT_EQ(error.line, 5u);
+    EXPECT_EQ(std::string(error.message), "kivReadOBJ() failed: \"" + path + "\" line 5: vertex index 2 out of range.\n");
+
+    path = dir.write("model.obj", "v 0 0 0\n\nvz\n");
+    EXPECT_EQ(kivReadOBJChecked(path.c_str(), &error), nullptr);
+    EXPECT_TRUE(error.tostdout);
+    EXPECT_EQ(error.line, 3u);
+    EXPECT_STREQ(error.message, "kivFirstPass(): Unknown token \"vz\".\n");
+
+    const char text[] = "v 1 2 3\nf 1 1 1";
+    KivModel* model = kivParseOBJ(text, sizeof text - 1, "memory.obj", &error);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->trianglecount, 1u);
+    kivDeleteModel(model);
+}
+
+}  // namespace
