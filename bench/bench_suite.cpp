@@ -762,7 +762,7 @@ void weldBenchmark()
     bool smallsame = ok;
     for (const ChildResult& r : runs) smallsame = smallsame && r.value[2] == 1;
     char input[64], note[200];
-    std::snprintf(input, sizeof input, "weld %zuk", small / 1000);
+    std::snprintf(input, sizeof input, "weld %zu", small);
     double kivsmall = ok ? medianOf(runs, 0) : -1;
     if (ok)
         std::snprintf(note, sizeof note, "%zu vertices, %.0f distinct: %s", small, runs[0].value[3],
@@ -810,7 +810,7 @@ void weldBenchmark()
     bool largesame = ok;
     for (const ChildResult& r : runs) largesame = largesame && r.value[1] == 1;
     double seconds = ok ? medianOf(runs, 0) : -1;
-    std::snprintf(input, sizeof input, "weld %zuk", large / 1000);
+    std::snprintf(input, sizeof input, "weld %zu", large);
     if (ok)
         std::snprintf(note, sizeof note, "%zu vertices, %zu distinct: %s", large, distinctcount,
                       largesame ? "identical to the definition" : "DIFFERENT from the definition");
