@@ -368,6 +368,31 @@ void loadKiv(const std::string& path, ChildResult& r)
     kivDeleteModel(model);
 }
 
+// The reader's core alone, over the text already in memory: kivReadOBJ less
+// the file's read.
+void loadKivParse(const std::string& path, ChildResult& r)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    size_t size = size_t(fileBytes(path));
+    char* text = static_cast<char*>(std::malloc(size + 1));
+    size_t got = file ? std::fread(text, 1, size, file) : 0;
+    if (file) std::fclose(file);
+    text[got] = '\0';
+    KivError error;
+    std::memset(&error, 0, sizeof error);
+    double start = now();
+    KivModel* model = kivParseOBJ(text, got, path.c_str(), &error);
+    r.value[0] = now() - start;
+    std::free(text);
+    if (!model) {
+        r.ok = -1;
+        std::snprintf(r.note, sizeof r.note, "failed: %.150s", error.message);
+        return;
+    }
+    r.value[1] = model->trianglecount;
+    kivDeleteModel(model);
+}
+
 #ifdef BENCH_HAVE_TINYOBJLOADER
 void loadTinyobj(const std::string& path, ChildResult& r)
 {
@@ -419,7 +444,7 @@ struct LoaderRow {
 };
 
 struct ReadFigures {
-    LoaderRow raw, kiv, tinyobj, assimp;
+    LoaderRow raw, kiv, parse, tinyobj, assimp;
 };
 
 // Reads one file with every loader and prints a row for each.
@@ -433,7 +458,8 @@ ReadFigures readFile(const std::string& path)
         void (*load)(const std::string&, ChildResult&);
         LoaderRow* row;
     };
-    std::vector<Loader> loaders = {{"read()", loadRaw, &fig.raw}, {"kivReadOBJ", loadKiv, &fig.kiv}};
+    std::vector<Loader> loaders = {{"read()", loadRaw, &fig.raw}, {"kivReadOBJ", loadKiv, &fig.kiv},
+                                   {"kivParseOBJ (text in memory)", loadKivParse, &fig.parse}};
 #ifdef BENCH_HAVE_TINYOBJLOADER
     loaders.push_back({"tinyobjloader", loadTinyobj, &fig.tinyobj});
 #endif

@@ -37,4 +37,4 @@ models=()
 [ -f "$build/models/woman.obj" ] && models=(--models "$build/models")
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); $(date -u '+%Y-%m-%d %H:%M UTC')"
 # One core: the measurement is single-threaded, and pinning keeps it steady.
-exec taskset -c "${BENCH_CPU:-2}" "$build/bench/bench_suite" --inputs "$inputs" --scale "$scale" "${models[@]}" "$@"
+exec taskset -c "${BENCH_CPU:-$(($(nproc) - 1))}" "$build/bench/bench_suite" --inputs "$inputs" --scale "$scale" "${models[@]}" "$@"
