@@ -763,6 +763,62 @@ std::vector<float> trickyPositions(size_t n, float epsilon)
     return positions;
 }
 
+// The large case: every distinct point of a lattice (spacing far above the
+// tolerance) six times, in shuffled order, so the plain definition's result
+// is known without the scan: the points in order of first appearance. The
+// copies are exact, or each within half the tolerance of the others.
+void largeWeld(bool jittered, bool smallsame)
+{
+    size_t distinctcount = std::max<size_t>(100, size_t(500000 * options.scale));
+    size_t large = 6 * distinctcount;
+    const float epsilon = 1e-3f, spacing = 1e-2f;
+    std::vector<ChildResult> runs = repeatInChild(options.repeat, [&](ChildResult& r) {
+        std::mt19937 random(42);
+        std::vector<unsigned> ids(large);
+        for (size_t i = 0; i < large; ++i) ids[i] = unsigned(i % distinctcount);
+        std::shuffle(ids.begin(), ids.end(), random);
+        std::uniform_real_distribution<float> jitter(-0.25f * epsilon, 0.25f * epsilon);
+        std::vector<float> positions(3 * large), distinct;
+        std::vector<unsigned> first(distinctcount, 0), numbers(large);
+        unsigned side = unsigned(std::ceil(std::cbrt(double(distinctcount))));
+        for (size_t i = 0; i < large; ++i) {
+            unsigned id = ids[i];
+            float lattice[3] = {spacing * float(id % side), spacing * float(id / side % side),
+                                spacing * float(id / side / side)};
+            for (int a = 0; a < 3; ++a) positions[3 * i + a] = lattice[a] + (jittered ? jitter(random) : 0.0f);
+            if (first[id] == 0) {
+                distinct.insert(distinct.end(), &positions[3 * i], &positions[3 * i] + 3);
+                first[id] = unsigned(distinct.size() / 3);
+            }
+            numbers[i] = first[id];
+        }
+        KivModel* model = newModel(positions);
+        double start = now();
+        kivWeldVertices(model, epsilon);
+        r.value[0] = now() - start;
+        r.value[1] = sameWeld(model, distinct, numbers) ? 1 : 0;
+        kivDeleteModel(model);
+    });
+    bool ok = allOk(runs);
+    bool same = ok;
+    for (const ChildResult& r : runs) same = same && r.value[1] == 1;
+    double seconds = ok ? medianOf(runs, 0) : -1;
+    char input[64], note[200];
+    std::snprintf(input, sizeof input, "weld %zu", large);
+    const char* copies = jittered ? "copies within eps/2" : "exact copies";
+    if (ok)
+        std::snprintf(note, sizeof note, "%zu distinct, %s, shuffled: %s", distinctcount, copies,
+                      same ? "identical to the definition" : "DIFFERENT from the definition");
+    else
+        std::snprintf(note, sizeof note, "%s", noteOf(runs));
+    printRow(input, -1, "kivWeldVertices", seconds, -1, -1, -1, double(large / 3), note);
+    char text[160];
+    std::snprintf(text, sizeof text, "kivWeldVertices %zu vertices, %zu distinct (%s): under 0.5 s, identical",
+                  large, distinctcount, copies);
+    addGoal(text, ok, ok && same && smallsame && seconds < 0.5, same && smallsame ? "%.3f s" : "%.3f s, results differ",
+            seconds);
+}
+
 void weldBenchmark()
 {
     if (!selected("weld")) return;
@@ -798,56 +854,7 @@ void weldBenchmark()
     printRow(input, -1, "kivWeldVertices", kivsmall, -1, kivsmall, -1, -1, note);
     printRow(input, -1, "plain quadratic scan", ok ? medianOf(runs, 1) : -1, -1, kivsmall, -1, -1, "");
 
-    // The large case: every distinct point of a lattice (spacing far above
-    // the tolerance) six times, shuffled, each copy within half the tolerance
-    // of the others, so the plain definition's result is known without the
-    // scan: the points in order of first appearance.
-    size_t distinctcount = std::max<size_t>(100, size_t(500000 * options.scale));
-    size_t large = 6 * distinctcount;
-    const float epsilon = 1e-3f, spacing = 1e-2f;
-    runs = repeatInChild(options.repeat, [&](ChildResult& r) {
-        std::mt19937 random(42);
-        std::vector<unsigned> ids(large);
-        for (size_t i = 0; i < large; ++i) ids[i] = unsigned(i % distinctcount);
-        std::shuffle(ids.begin(), ids.end(), random);
-        std::uniform_real_distribution<float> jitter(-0.25f * epsilon, 0.25f * epsilon);
-        std::vector<float> positions(3 * large), distinct;
-        std::vector<unsigned> first(distinctcount, 0), numbers(large);
-        unsigned side = unsigned(std::ceil(std::cbrt(double(distinctcount))));
-        for (size_t i = 0; i < large; ++i) {
-            unsigned id = ids[i];
-            float lattice[3] = {spacing * float(id % side), spacing * float(id / side % side),
-                                spacing * float(id / side / side)};
-            for (int a = 0; a < 3; ++a) positions[3 * i + a] = lattice[a] + jitter(random);
-            if (first[id] == 0) {
-                distinct.insert(distinct.end(), &positions[3 * i], &positions[3 * i] + 3);
-                first[id] = unsigned(distinct.size() / 3);
-            }
-            numbers[i] = first[id];
-        }
-        KivModel* model = newModel(positions);
-        double start = now();
-        kivWeldVertices(model, epsilon);
-        r.value[0] = now() - start;
-        r.value[1] = sameWeld(model, distinct, numbers) ? 1 : 0;
-        kivDeleteModel(model);
-    });
-    ok = allOk(runs);
-    bool largesame = ok;
-    for (const ChildResult& r : runs) largesame = largesame && r.value[1] == 1;
-    double seconds = ok ? medianOf(runs, 0) : -1;
-    std::snprintf(input, sizeof input, "weld %zu", large);
-    if (ok)
-        std::snprintf(note, sizeof note, "%zu vertices, %zu distinct: %s", large, distinctcount,
-                      largesame ? "identical to the definition" : "DIFFERENT from the definition");
-    else
-        std::snprintf(note, sizeof note, "%s", noteOf(runs));
-    printRow(input, -1, "kivWeldVertices", seconds, -1, -1, -1, double(large / 3), note);
-    char text[160];
-    std::snprintf(text, sizeof text, "kivWeldVertices %zu vertices, %zu distinct: under 0.5 s, identical", large,
-                  distinctcount);
-    addGoal(text, ok, ok && largesame && smallsame && seconds < 0.5,
-            largesame && smallsame ? "%.3f s" : "%.3f s, results differ", seconds);
+    for (bool jittered : {false, true}) largeWeld(jittered, smallsame);
 }
 
 // ---------------------------------------------------------------------------
