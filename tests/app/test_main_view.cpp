@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "app_fixture.h"
 #include "main_view.h"
@@ -136,22 +138,43 @@ TEST(MainView, EveryLightOnTakesItsColoursPositionAndSpotSettings) {
     }
 }
 
+// The pixels where `object` differs from `empty`: the object's silhouette.
+std::vector<int> silhouette(const Frame& object, const Frame& empty) {
+    std::vector<int> where;
+    for (int i = 0; i < object.width * object.height; ++i) {
+        if (std::memcmp(&object.rgba[4 * i], &empty.rgba[4 * i], 3) != 0) where.push_back(i);
+    }
+    return where;
+}
+
+int brightestChannel(const Frame& frame, const std::vector<int>& where) {
+    int best = 0;
+    for (int i : where) best = std::max({best, int(frame.rgba[4 * i]), int(frame.rgba[4 * i + 1]),
+                                         int(frame.rgba[4 * i + 2])});
+    return best;
+}
+
 TEST(MainView, ObjectLitInBrassAtStartDarkWithoutLightsBlackWithoutMaterial) {
     startApp();
     resetSceneState();
-    const Rgb brass = brightestAtCentre(settledFrame());
+    const Frame lit = settledFrame();
+    const Rgb brass = brightestAtCentre(lit);
     EXPECT_GT(brass.r, 100);
     EXPECT_GT(brass.r, brass.b + 40) << "brass is warm";
     EXPECT_GT(brass.g, brass.b) << "brass is warm";
 
+    // Without an object the walls stay as lit (nothing changes the normal).
+    currentShape = 3;
+    const std::vector<int> object = silhouette(lit, settledFrame());
+    EXPECT_GT(object.size(), 1000u) << "the model fills a good part of the view";
+    currentShape = SHAPE_MODEL;
+
     materialOn = 0;
-    const Rgb black = brightestAtCentre(settledFrame());
-    EXPECT_LT(std::max({black.r, black.g, black.b}), 20) << "ambient reflection only";
+    EXPECT_LT(brightestChannel(settledFrame(), object), 20) << "ambient reflection only";
     materialOn = 1;
 
     pointLightOn = 0;
-    const Rgb dark = brightestAtCentre(settledFrame());
-    EXPECT_LT(std::max({dark.r, dark.g, dark.b}), 20);
+    EXPECT_LT(brightestChannel(settledFrame(), object), 20) << "the light model's ambient only";
 }
 
 TEST(MainView, WallsAreGreyUnderThePointLightAndDarkWithoutLights) {
