@@ -34,8 +34,8 @@ bool writeBook(const std::string& directory)
     unsigned int gilt = addMaterial(mesh, "gilt", vec3(0.78f, 0.60f, 0.22f), vec3(0.90f, 0.80f, 0.50f), 90.0f);
 
     // Turned so the spine and the front board face a level camera, tipped back.
-    Xform place = then(rotation(vec3(0, 1, 0), 38.0f), rotation(vec3(1, 0, 0), 14.0f));
-    const float h = 0.12f, w = 0.085f, t = 0.0175f, board = 0.003f, spine = -0.078f;
+    Xform place = then(rotation(vec3(0, 1, 0), 50.0f), rotation(vec3(1, 0, 0), 20.0f));
+    const float h = 0.12f, w = 0.085f, t = 0.0175f, board = 0.0035f, spine = -0.078f;
 
     useGroup(mesh, "cover", cloth);
     addBox(mesh, vec3(spine, -h, t - board), vec3(w, h, t), place);
@@ -43,13 +43,15 @@ bool writeBook(const std::string& directory)
     addHalfRound(mesh, spine, t, -h, h, place);
 
     useGroup(mesh, "pages", paper);
-    addBox(mesh, vec3(spine - 0.002f, -h + 0.004f, -t + board), vec3(w - 0.004f, h - 0.004f, t - board), place);
+    addBox(mesh, vec3(spine - 0.002f, -h + 0.006f, -t + board), vec3(w - 0.006f, h - 0.006f, t - board), place);
 
     useGroup(mesh, "gilt", gilt);
-    addBox(mesh, vec3(-0.045f, 0.045f, t), vec3(0.06f, 0.08f, t + 0.0008f), place);
-    addBox(mesh, vec3(-0.035f, 0.030f, t), vec3(0.05f, 0.034f, t + 0.0008f), place);
+    // Stamped panels stand proud of the cloth, their backs sunk into the
+    // board so that no face lies in the board's own plane.
+    addBox(mesh, vec3(-0.045f, 0.045f, t - 0.001f), vec3(0.06f, 0.08f, t + 0.0012f), place);
+    addBox(mesh, vec3(-0.035f, 0.030f, t - 0.001f), vec3(0.05f, 0.034f, t + 0.0012f), place);
     for (float y : {-0.09f, 0.07f, 0.095f})
-        addHalfRound(mesh, spine, t + 0.0008f, y, y + 0.006f, place);
+        addHalfRound(mesh, spine, t + 0.0012f, y, y + 0.006f, place);
 
     if (!checkMesh(mesh, "book.obj"))
         return false;

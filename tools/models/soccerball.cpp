@@ -5,6 +5,7 @@
 // seams. Written with its polygons kept, faces in the v//n form.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "models/mesh_output.h"
 #include "models/models.h"
@@ -116,9 +117,12 @@ bool writeSoccerball(const std::string& directory)
     auto adjacent = [&](size_t i, size_t j) { return std::fabs(length(ico[i] - ico[j]) - 2.0f) < 1e-3f; };
     auto third = [&](size_t from, size_t to) { return lerp(ico[from], ico[to], 1.0f / 3.0f); };
 
-    // A pentagon round each vertex of the icosahedron.
-    useGroup(mesh, "pentagons", black);
+    // A pentagon round each vertex of the icosahedron, each panel a group.
+    char name[32];
+    int panel = 0;
     for (size_t i = 0; i < ico.size(); ++i) {
+        std::snprintf(name, sizeof name, "pentagon%02d", ++panel);
+        useGroup(mesh, name, black);
         std::vector<Vec3> corners;
         for (size_t j = 0; j < ico.size(); ++j)
             if (j != i && adjacent(i, j))
@@ -126,13 +130,16 @@ bool writeSoccerball(const std::string& directory)
         addPanel(mesh, ordered(corners));
     }
     // A hexagon in each face of the icosahedron.
-    useGroup(mesh, "hexagons", white);
+    panel = 0;
     for (size_t i = 0; i < ico.size(); ++i)
         for (size_t j = i + 1; j < ico.size(); ++j)
             for (size_t k = j + 1; k < ico.size(); ++k)
-                if (adjacent(i, j) && adjacent(j, k) && adjacent(i, k))
+                if (adjacent(i, j) && adjacent(j, k) && adjacent(i, k)) {
+                    std::snprintf(name, sizeof name, "hexagon%02d", ++panel);
+                    useGroup(mesh, name, white);
                     addPanel(mesh, ordered({third(i, j), third(j, i), third(j, k), third(k, j),
                                             third(k, i), third(i, k)}));
+                }
 
     if (!checkMesh(mesh, "soccerball.obj"))
         return false;
