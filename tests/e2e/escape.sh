@@ -12,7 +12,7 @@ models=${TARNOWEL_MODELS_DIR:?TARNOWEL_MODELS_DIR names the model directory}
 work=$(mktemp -d /tmp/tarnowel-escape-XXXXXX)
 app=""
 cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -13,7 +13,7 @@ models=${TARNOWEL_MODELS_DIR:?TARNOWEL_MODELS_DIR names the model directory}
 work=$(mktemp -d /tmp/tarnowel-keys-XXXXXX)
 app=""
 cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,10 +29,12 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarnowel$' | he
     fail "the window did not appear"
 sleep 1
 
-# Mean brightness (0 to 1) of the square around the view's centre, where the object is.
-centre_brightness() {
+# How warm the square around the view's centre is, where the object stands:
+# mean red minus mean blue, 0 for the grey walls and a black object, clearly
+# above 0 for brass.
+centre_warmth() {
     import -window "$window" "$work/shot.png"
-    convert "$work/shot.png" -crop 80x80+360+260 +repage -colorspace Gray -format '%[fx:mean]' info:
+    convert "$work/shot.png" -crop 80x80+360+260 +repage -format '%[fx:mean.r-mean.b]' info:
 }
 
 # key_at X Y KEY: KEY with the pointer at (X, Y) of the main window; the
@@ -44,14 +46,15 @@ key_at() {
     sleep 0.8
 }
 
-darker() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b / 2) }'; }
+brass() { awk -v w="$1" 'BEGIN { exit !(w > 0.03) }'; }
 
-lit=$(centre_brightness)
+lit=$(centre_warmth)
+brass "$lit" || fail "the object is not brass at the start: warmth $lit"
 key_at 675 155 m  # the panel
-black=$(centre_brightness)
-darker "$black" "$lit" || fail "m in the panel: centre $black, was $lit with the material on"
+black=$(centre_warmth)
+brass "$black" && fail "m in the panel: warmth $black, the material is still on"
 key_at 200 450 m  # the main view
-again=$(centre_brightness)
-darker "$black" "$again" || fail "m in the main view: centre $again, black was $black"
+again=$(centre_warmth)
+brass "$again" || fail "m in the main view: warmth $again, the material is still off"
 kill -0 "$app" 2>/dev/null || fail "the program ended: $(cat "$work/stderr")"
 echo "keys_in_both_windows: ok"
