@@ -6,18 +6,6 @@
 #include "models/models.h"
 #include "models/shapes.h"
 
-namespace {
-
-std::vector<Ring> round(const std::vector<Vec2>& profile)
-{
-    std::vector<Ring> rings;
-    for (const Vec2& p : profile)
-        rings.push_back(Ring{p.v, p.u, p.u});
-    return rings;
-}
-
-}  // namespace
-
 bool writeBottle(const std::string& directory)
 {
     Mesh mesh = makeMesh();
@@ -33,18 +21,24 @@ bool writeBottle(const std::string& directory)
                               {0.029f, 0.205f},  {0.019f, 0.222f},  {0.0135f, 0.236f}, {0.0125f, 0.25f},
                               {0.0125f, 0.275f}, {0.0142f, 0.279f}, {0.0142f, 0.285f}, {0.0115f, 0.287f},
                               {0.0f, 0.287f}};
-    addLathe(mesh, smoothRings(round(body), 4), 64, false, false, place);
+    addLathe(mesh, smoothRings(roundRings(body), 4), 64, false, false, place);
 
     useGroup(mesh, "label", paper);
-    addLathe(mesh, round({{0.038f, 0.05f}, {0.0387f, 0.0505f}, {0.0387f, 0.09f}, {0.0387f, 0.13f}, {0.038f, 0.1305f}}),
+    addLathe(mesh,
+             roundRings({{0.038f, 0.05f}, {0.0387f, 0.0505f}, {0.0387f, 0.09f}, {0.0387f, 0.13f}, {0.038f, 0.1305f}}),
              64, false, false, place);
-    addLathe(mesh, round({{0.0145f, 0.243f}, {0.0149f, 0.2433f}, {0.0149f, 0.252f}, {0.0145f, 0.2523f}}), 64, false,
-             false, place);
+    addLathe(mesh, roundRings({{0.0145f, 0.243f}, {0.0149f, 0.2433f}, {0.0149f, 0.252f}, {0.0145f, 0.2523f}}), 64,
+             false, false, place);
 
     useGroup(mesh, "cap", foil);
     addLathe(mesh,
-             smoothRings(round({{0.0127f, 0.255f}, {0.0132f, 0.256f}, {0.0133f, 0.275f}, {0.0148f, 0.279f},
-                                {0.0149f, 0.289f}, {0.0135f, 0.2905f}, {0.0f, 0.2905f}}),
+             smoothRings(roundRings({{0.0127f, 0.255f},
+                                     {0.0132f, 0.256f},
+                                     {0.0133f, 0.275f},
+                                     {0.0148f, 0.279f},
+                                     {0.0149f, 0.289f},
+                                     {0.0135f, 0.2905f},
+                                     {0.0f, 0.2905f}}),
                          3),
              64, false, false, place);
 

@@ -19,7 +19,8 @@ void addCushion(Mesh& mesh, Vec3 centre, Vec3 half, float round, const Xform& xf
         [&](float u, float v) {
             float a = 2.0f * 3.14159265f * u, b = 3.14159265f * v;
             float s = (v == 0.0f || v == 1.0f) ? 0.0f : power(std::sin(b), round);
-            return Vec3{centre.x + half.x * s * power(std::cos(a), round), centre.y - half.y * power(std::cos(b), round),
+            return Vec3{centre.x + half.x * s * power(std::cos(a), round),
+                        centre.y - half.y * power(std::cos(b), round),
                         centre.z - half.z * s * power(std::sin(a), round)};
         },
         xform);
@@ -38,7 +39,8 @@ bool writeChair(const std::string& directory)
 
     const float w = 0.22f, d = 0.21f, leg = 0.018f, seat = 0.45f;
     // The back legs rise above the seat into posts that lean back a little.
-    Xform lean = then(translation(vec3(0, -seat, 0)), then(rotation(vec3(1, 0, 0), -6.0f), translation(vec3(0, seat, 0))));
+    Xform lean =
+        then(translation(vec3(0, -seat, 0)), then(rotation(vec3(1, 0, 0), -6.0f), translation(vec3(0, seat, 0))));
     Xform back = then(lean, place);
     useGroup(mesh, "legs", wood);
     for (int sx = -1; sx <= 1; sx += 2) {

@@ -155,10 +155,17 @@ void addSurface(Mesh& mesh, const SurfaceOptions& o, const std::function<Vec3(fl
         addCap(mesh, grid[rows - 1], grid[rows - 2][0] * 0.5f + grid[rows - 2][columns / 2] * 0.5f);
 }
 
+std::vector<Ring> roundRings(const std::vector<Vec2>& profile)
+{
+    std::vector<Ring> rings;
+    for (const Vec2& p : profile)
+        rings.push_back(Ring{p.v, p.u, p.u});
+    return rings;
+}
+
 std::vector<Ring> smoothRings(const std::vector<Ring>& rings, int samples)
 {
     std::vector<Vec3> points;
-    std::vector<float> heights;
     for (const Ring& r : rings)
         points.push_back(Vec3{r.y, r.rx, r.rz});
     std::vector<Ring> out;

@@ -31,6 +31,9 @@ struct Ring {
     float y, rx, rz;
 };
 
+// Circular rings from (radius, height) pairs.
+std::vector<Ring> roundRings(const std::vector<Vec2>& profile);
+
 // Rings interpolated with a Catmull-Rom curve, `samples` steps per span.
 std::vector<Ring> smoothRings(const std::vector<Ring>& rings, int samples);
 std::vector<Vec3> smoothPath(const std::vector<Vec3>& points, int samples);

@@ -8,18 +8,6 @@
 #include "models/models.h"
 #include "models/shapes.h"
 
-namespace {
-
-std::vector<Ring> round(const std::vector<Vec2>& profile)
-{
-    std::vector<Ring> rings;
-    for (const Vec2& p : profile)
-        rings.push_back(Ring{p.v, p.u, p.u});
-    return rings;
-}
-
-}  // namespace
-
 bool writeStreetlight(const std::string& directory)
 {
     Mesh mesh = makeMesh();
@@ -31,19 +19,30 @@ bool writeStreetlight(const std::string& directory)
     // Radius, height in metres.
     useGroup(mesh, "plinth", iron);
     addLathe(mesh,
-             round({{0.24f, 0.0f}, {0.24f, 0.10f}, {0.20f, 0.14f}, {0.17f, 0.16f}, {0.15f, 0.42f}, {0.13f, 0.50f},
-                    {0.10f, 0.54f}}),
+             roundRings({{0.24f, 0.0f},
+                         {0.24f, 0.10f},
+                         {0.20f, 0.14f},
+                         {0.17f, 0.16f},
+                         {0.15f, 0.42f},
+                         {0.13f, 0.50f},
+                         {0.10f, 0.54f}}),
              8, true, true, none);
 
     useGroup(mesh, "pole", iron);
-    addLathe(mesh, round({{0.075f, 0.54f}, {0.07f, 1.5f}, {0.055f, 2.9f}, {0.05f, 3.62f}}), 24, false, true, none);
+    addLathe(mesh, roundRings({{0.075f, 0.54f}, {0.07f, 1.5f}, {0.055f, 2.9f}, {0.05f, 3.62f}}), 24, false, true, none);
     for (float y : {0.62f, 1.25f, 3.05f})
         addTorus(mesh, 0.08f - 0.008f * y, 0.022f, 24, 10, translation(vec3(0, y, 0)));
 
     useGroup(mesh, "finial", brass);
     addLathe(mesh,
-             smoothRings(round({{0.0f, 3.6f}, {0.06f, 3.62f}, {0.065f, 3.66f}, {0.03f, 3.71f}, {0.02f, 3.75f},
-                                {0.045f, 3.8f}, {0.03f, 3.85f}, {0.0f, 3.9f}}),
+             smoothRings(roundRings({{0.0f, 3.6f},
+                                     {0.06f, 3.62f},
+                                     {0.065f, 3.66f},
+                                     {0.03f, 3.71f},
+                                     {0.02f, 3.75f},
+                                     {0.045f, 3.8f},
+                                     {0.03f, 3.85f},
+                                     {0.0f, 3.9f}}),
                          3),
              16, false, false, none);
 
@@ -66,15 +65,16 @@ bool writeStreetlight(const std::string& directory)
     // The lantern: a hanger, the hood, the bowl of glass and a drop finial.
     Xform lamp = translation(vec3(0.95f, 0.0f, 0.0f));
     useGroup(mesh, "lantern", iron);
-    addLathe(mesh, round({{0.018f, 3.30f}, {0.018f, 3.50f}}), 10, false, true, lamp);
-    addLathe(mesh,
-             round({{0.20f, 3.17f}, {0.205f, 3.19f}, {0.14f, 3.25f}, {0.06f, 3.30f}, {0.035f, 3.33f},
-                    {0.0f, 3.34f}}),
-             16, true, false, lamp);
+    addLathe(mesh, roundRings({{0.018f, 3.30f}, {0.018f, 3.50f}}), 10, false, true, lamp);
+    addLathe(
+        mesh,
+        roundRings({{0.20f, 3.17f}, {0.205f, 3.19f}, {0.14f, 3.25f}, {0.06f, 3.30f}, {0.035f, 3.33f}, {0.0f, 3.34f}}),
+        16, true, false, lamp);
     useGroup(mesh, "glass", glass);
-    addLathe(mesh,
-             smoothRings(round({{0.0f, 2.95f}, {0.07f, 2.97f}, {0.13f, 3.03f}, {0.165f, 3.11f}, {0.17f, 3.17f}}), 3),
-             16, false, true, lamp);
+    addLathe(
+        mesh,
+        smoothRings(roundRings({{0.0f, 2.95f}, {0.07f, 2.97f}, {0.13f, 3.03f}, {0.165f, 3.11f}, {0.17f, 3.17f}}), 3),
+        16, false, true, lamp);
     useGroup(mesh, "drop", brass);
     addEllipsoid(mesh, vec3(0.0f, 2.94f, 0.0f), vec3(0.025f, 0.035f, 0.025f), 12, 8, lamp);
 

@@ -7,15 +7,6 @@
 #include "models/models.h"
 #include "models/shapes.h"
 
-namespace {
-
-std::vector<Ring> oval(const std::vector<Ring>& rings)
-{
-    return smoothRings(rings, 4);
-}
-
-}  // namespace
-
 bool writeWizard(const std::string& directory)
 {
     Mesh mesh = makeMesh();
@@ -30,14 +21,15 @@ bool writeWizard(const std::string& directory)
 
     useGroup(mesh, "robe", robe);
     addLathe(mesh,
-             oval({{0.0f, 0.34f, 0.30f},
-                   {0.02f, 0.34f, 0.30f},
-                   {0.35f, 0.27f, 0.22f},
-                   {0.80f, 0.20f, 0.15f},
-                   {1.10f, 0.19f, 0.14f},
-                   {1.33f, 0.17f, 0.12f},
-                   {1.40f, 0.10f, 0.08f},
-                   {1.43f, 0.05f, 0.05f}}),
+             smoothRings({{0.0f, 0.34f, 0.30f},
+                          {0.02f, 0.34f, 0.30f},
+                          {0.35f, 0.27f, 0.22f},
+                          {0.80f, 0.20f, 0.15f},
+                          {1.10f, 0.19f, 0.14f},
+                          {1.33f, 0.17f, 0.12f},
+                          {1.40f, 0.10f, 0.08f},
+                          {1.43f, 0.05f, 0.05f}},
+                         4),
              40, true, true, none);
     // Wide sleeves from the shoulders, the right one forward to the staff.
     addCapsule(mesh, {vec3(-0.17f, 1.30f, 0.0f), vec3(-0.24f, 1.05f, 0.02f), vec3(-0.26f, 0.82f, 0.06f)},
@@ -64,8 +56,8 @@ bool writeWizard(const std::string& directory)
     std::vector<float> beardRadius;
     for (size_t k = 0; k < beardPath.size(); ++k) {
         float t = float(k) / (beardPath.size() - 1);
-        beardRadius.push_back(k + 1 == beardPath.size() ? 0.0f
-                                                        : 0.095f * std::pow(std::sin(3.14159265f * (0.3f + 0.7f * t)), 0.7f));
+        beardRadius.push_back(
+            k + 1 == beardPath.size() ? 0.0f : 0.095f * std::pow(std::sin(3.14159265f * (0.3f + 0.7f * t)), 0.7f));
     }
     addTube(mesh, beardPath, beardRadius, 20, true, false, scaling(vec3(1.0f, 1.0f, flat)));
     addEllipsoid(mesh, vec3(-0.028f, 1.505f, 0.088f), vec3(0.035f, 0.012f, 0.015f), 12, 8, none);
@@ -75,8 +67,12 @@ bool writeWizard(const std::string& directory)
     // back and over at the top.
     useGroup(mesh, "hat", hat);
     addLathe(mesh,
-             oval({{1.595f, 0.09f, 0.09f}, {1.60f, 0.26f, 0.26f}, {1.612f, 0.27f, 0.27f}, {1.622f, 0.25f, 0.25f},
-                   {1.63f, 0.10f, 0.10f}}),
+             smoothRings({{1.595f, 0.09f, 0.09f},
+                          {1.60f, 0.26f, 0.26f},
+                          {1.612f, 0.27f, 0.27f},
+                          {1.622f, 0.25f, 0.25f},
+                          {1.63f, 0.10f, 0.10f}},
+                         4),
              40, true, true, none);
     std::vector<Vec3> cone =
         smoothPath({vec3(0.0f, 1.61f, 0.0f), vec3(0.0f, 1.80f, -0.01f), vec3(0.01f, 1.98f, -0.05f),
@@ -100,8 +96,9 @@ bool writeWizard(const std::string& directory)
 
     if (!checkMesh(mesh, "wizard.obj"))
         return false;
-    PolygonFile file{"Wizard with a pointed hat and a crystal-topped staff.\nQuads kept; texture coordinates, no normals.",
-                     "wizard.mtl", "wizard", false, true};
+    PolygonFile file{
+        "Wizard with a pointed hat and a crystal-topped staff.\nQuads kept; texture coordinates, no normals.",
+        "wizard.mtl", "wizard", false, true};
     writePolygonOBJ(mesh, directory + "wizard.obj", file);
     return true;
 }
