@@ -4,49 +4,78 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool loadFile(const char* path, FileBuffer* buffer)
+namespace {
+
+// Reads to the end of `fd` into a block that doubles as it fills.
+bool readAll(int fd, size_t capacity, FileBuffer* buffer)
 {
-    buffer->text = nullptr;
-    buffer->length = 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat status;
-    // A regular file is read into a block of its size; anything else (a pipe)
-    // into a block that doubles as it fills.
-    size_t capacity = 1 << 16;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        capacity = static_cast<size_t>(status.st_size) + 1;
     char* text = static_cast<char*>(std::malloc(capacity));
     size_t length = 0;
     for (;;) {
         if (length == capacity) {
-            capacity *= 2;
-            char* grown = static_cast<char*>(std::realloc(text, capacity));
+            char* grown = static_cast<char*>(std::realloc(text, capacity * 2));
             if (!grown) break;
             text = grown;
+            capacity *= 2;
         }
         ssize_t got = read(fd, text + length, capacity - length);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             std::free(text);
-            close(fd);
             return false;
         }
         if (got == 0) break;
         length += static_cast<size_t>(got);
     }
-    close(fd);
     buffer->text = text;
     buffer->length = length;
     return true;
 }
 
-void releaseFile(FileBuffer* buffer)
+}  // namespace
+
+bool loadFile(const char* path, FileBuffer* buffer)
 {
-    std::free(buffer->text);
     buffer->text = nullptr;
     buffer->length = 0;
+    buffer->mapped = false;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status;
+    bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    bool ok;
+    if (regular && status.st_size > 0) {
+        // The text is read straight from the page cache, with no copy; both
+        // passes run over it from the start.
+        size_t size = static_cast<size_t>(status.st_size);
+        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            madvise(map, size, MADV_SEQUENTIAL);
+            buffer->text = static_cast<const char*>(map);
+            buffer->length = size;
+            buffer->mapped = true;
+            ok = true;
+        } else {
+            ok = readAll(fd, size + 1, buffer);
+        }
+    } else {
+        ok = readAll(fd, 1 << 16, buffer);
+    }
+    close(fd);
+    return ok;
+}
+
+void releaseFile(FileBuffer* buffer)
+{
+    if (buffer->mapped)
+        munmap(const_cast<char*>(buffer->text), buffer->length);
+    else
+        std::free(const_cast<char*>(buffer->text));
+    buffer->text = nullptr;
+    buffer->length = 0;
+    buffer->mapped = false;
 }

@@ -6,11 +6,13 @@
 #include <cstddef>
 
 struct FileBuffer {
-    char* text;     // malloc'ed, length bytes (not NUL-terminated)
+    const char* text;  // length bytes, not NUL-terminated
     size_t length;
+    bool mapped;       // a read-only mapping of the file, else a malloc'ed copy
 };
 
-// Reads the file at `path`; false when it cannot be opened or read.
+// Maps a regular file, reads anything else (a pipe) into memory; false when
+// it cannot be opened or read. The file must not shrink while it is mapped.
 bool loadFile(const char* path, FileBuffer* buffer);
 
 void releaseFile(FileBuffer* buffer);

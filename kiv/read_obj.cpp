@@ -92,6 +92,140 @@ unsigned int countFace(Scanner& s, Span token)
     return triangles;
 }
 
+// The common face, read in one sweep: every corner complete in the form of
+// the first, on one line that a line end closes, the next line beginning with
+// no number. Anything else (a corner short of numbers, blanks inside a
+// corner, a face running on to the next line, a long token, many corners)
+// makes readFaceFast give up before it has changed anything, and the exact
+// reader above takes the face from its start. Loops stop at the line end, so
+// the caller only has to know that one comes: `s.p` stands before `lastnewline`.
+constexpr int FAST_CORNERS = 32;
+
+struct FastFace {
+    FaceForm form;
+    int count;
+    const char* resume;  // where the exact reader would stand after the face
+    Corner corners[FAST_CORNERS];
+};
+
+inline bool isLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline bool startsNumber(char c)
+{
+    return textscan::isDigit(static_cast<unsigned char>(c)) || c == '-' || c == '+';
+}
+
+// [sign] digits, as readInteger takes them, with no bounds check: a line end
+// follows somewhere.
+inline bool fastNumber(const char*& q, long long& value)
+{
+    const char* r = q;
+    bool negative = false;
+    if (*r == '-' || *r == '+') {
+        negative = *r == '-';
+        ++r;
+    }
+    if (!textscan::isDigit(static_cast<unsigned char>(*r))) return false;
+    long long magnitude = 0;
+    do {
+        if (magnitude < textscan::INDEX_CEILING) magnitude = magnitude * 10 + (*r - '0');
+        ++r;
+    } while (textscan::isDigit(static_cast<unsigned char>(*r)));
+    value = negative ? -magnitude : magnitude;
+    q = r;
+    return true;
+}
+
+// The numbers after the vertex number of a corner in `form`, q standing just
+// after the vertex number; false when the corner is not complete.
+inline bool fastCornerTail(const char*& q, FaceForm form, Corner& c)
+{
+    switch (form) {
+    case FORM_V:
+        return true;
+    case FORM_VN:
+        if (q[0] != '/' || q[1] != '/') return false;
+        q += 2;
+        c.nat = q;
+        return fastNumber(q, c.n);
+    case FORM_VT:
+        if (*q != '/') return false;
+        ++q;
+        c.tat = q;
+        return fastNumber(q, c.t);
+    case FORM_VTN:
+        if (*q != '/') return false;
+        ++q;
+        c.tat = q;
+        if (!fastNumber(q, c.t) || *q != '/') return false;
+        ++q;
+        c.nat = q;
+        return fastNumber(q, c.n);
+    }
+    return false;
+}
+
+// `s.p` stands just after the f keyword. KEEP: store the corners (the
+// filling pass); otherwise only count them.
+template <bool KEEP>
+bool readFaceFast(const Scanner& s, FastFace& face)
+{
+    const char* q = s.p;
+    while (isLineBlank(*q)) ++q;
+    const char* token = q;
+    Corner c{0, 0, 0, q, nullptr, nullptr};
+    if (!fastNumber(q, c.v)) return false;
+    FaceForm form = FORM_V;
+    if (*q == '/') {
+        ++q;
+        if (*q == '/') {
+            ++q;
+            c.nat = q;
+            if (!fastNumber(q, c.n)) return false;
+            form = FORM_VN;
+        } else {
+            c.tat = q;
+            if (!fastNumber(q, c.t)) return false;
+            form = FORM_VT;
+            if (*q == '/') {
+                ++q;
+                c.nat = q;
+                if (!fastNumber(q, c.n)) return false;
+                form = FORM_VTN;
+            }
+        }
+    }
+    if (!textscan::isBlank(static_cast<unsigned char>(*q)) || q - token > static_cast<long>(textscan::TOKEN_LIMIT))
+        return false;
+    int count = 0;
+    if (KEEP) face.corners[0] = c;
+    ++count;
+    for (;;) {
+        while (isLineBlank(*q)) ++q;
+        if (*q == '\n') {
+            const char* r = q + 1;
+            while (r < s.end && textscan::isBlank(static_cast<unsigned char>(*r))) ++r;
+            if (r < s.end && startsNumber(*r)) return false;
+            break;
+        }
+        if (!startsNumber(*q)) break;
+        const char* at = q;
+        if (!fastNumber(q, c.v)) break;  // a lone sign ends the face as a failed read does
+        c.vat = at;
+        if (!fastCornerTail(q, form, c)) return false;
+        if (count == FAST_CORNERS) return false;
+        if (KEEP) face.corners[count] = c;
+        ++count;
+    }
+    face.form = form;
+    face.count = count;
+    face.resume = q;
+    return true;
+}
+
 void unknownToken(const Scanner& s, Span token, KivError* error)
 {
     textscan::setError(error, true, textscan::lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
@@ -205,6 +339,19 @@ bool fillFace(Filling& f, Scanner& s, Span token)
     }
 }
 
+// The fan of a face read in one sweep, as fillFace builds it.
+bool storeFace(Filling& f, const FastFace& face)
+{
+    const Corner* c = face.corners;
+    if (face.count < 3) {
+        const Corner& last = c[face.count - 1];
+        return storeTriangle(f, face.form, c[0], face.count == 2 ? c[1] : c[0], last);
+    }
+    for (int k = 2; k < face.count; ++k)
+        if (!storeTriangle(f, face.form, c[0], c[k - 1], c[k])) return false;
+    return true;
+}
+
 // The next element of a 1-based array of `count` elements of `width` floats,
 // or a scratch slot once the count is used up.
 float* nextElement(float* array, unsigned int& stored, unsigned int count, int width, float* scratch)
@@ -214,12 +361,21 @@ float* nextElement(float* array, unsigned int& stored, unsigned int count, int w
     return array + static_cast<size_t>(width) * stored;
 }
 
+// The last line end of the text (or its start when it has none): the sweep
+// over a face needs one ahead of it.
+const char* lastNewline(const char* text, size_t length)
+{
+    const void* last = length ? memrchr(text, '\n', length) : nullptr;
+    return last ? static_cast<const char*>(last) : text;
+}
+
 }  // namespace
 
 bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error)
 {
     KIV_REQUIRE(model);
     Scanner s{text, text, text + length};
+    const char* lastnewline = lastNewline(text, length);
     KivGroup* group = kivEnsureGroup(model, "default");
     unsigned int vertices = 0, normals = 0, texcoords = 0, triangles = 0;
     char line[textscan::TOKEN_LIMIT + 1];
@@ -254,7 +410,14 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
             if (std::strcmp(group->name, line) != 0) group = kivEnsureGroup(model, line);
             break;
         case 'f': {
-            unsigned int added = countFace(s, textscan::readToken(s));
+            unsigned int added;
+            FastFace face;
+            if (s.p < lastnewline && readFaceFast<false>(s, face)) {
+                added = face.count > 3 ? static_cast<unsigned int>(face.count - 2) : 1;
+                s.p = face.resume;
+            } else {
+                added = countFace(s, textscan::readToken(s));
+            }
             triangles += added;
             group->trianglecount += added;
             break;
@@ -286,6 +449,8 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
     Filling f{model, &s, error, kivLookupGroup(model, "default"), 0, 0, 0, 0, 0, text};
     char line[textscan::TOKEN_LIMIT + 1];
     float scratch[3];
+    const char* lastnewline = lastNewline(text, length);
+    FastFace face;
     for (;;) {
         Span token = textscan::readToken(s);
         if (token.length == 0) break;
@@ -321,7 +486,12 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
         }
         case 'f':
             f.faceat = token.text;
-            if (!fillFace(f, s, textscan::readToken(s))) return false;
+            if (s.p < lastnewline && readFaceFast<true>(s, face)) {
+                s.p = face.resume;
+                if (!storeFace(f, face)) return false;
+            } else if (!fillFace(f, s, textscan::readToken(s))) {
+                return false;
+            }
             break;
         default:  // '#', 'm' and everything else
             textscan::skipLine(s);

@@ -193,18 +193,28 @@ TEST(ReadMTL, LibraryBesideTheModel)
     ASSERT_EQ(chdir(saved), 0);
 }
 
+// The child starts afresh ("threadsafe" style) and works in a directory of
+// its own: a forked child that exits would run the destructors of fixtures
+// the parent holds.
+std::string childDirectory;
+
 TEST(ReadMTLExit, UnreadableLibrary)
 {
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     mkdir(dir.file("sub").c_str(), 0755);
-    std::string built = dir.file("sub/../none.mtl");
     EXPECT_EXIT(
         {
-            KivModel* model = modelAt(dir.file("sub/model.obj"));
+            childDirectory = dir.path;
+            std::atexit([] { if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {} });
+            if (chdir(dir.path.c_str()) != 0) std::abort();
+            KivModel* model = modelAt("sub/model.obj");
             kivReadMTL(model, "../none.mtl");
             std::exit(0);
         },
-        testing::ExitedWithCode(1), "^kivReadMTL\\(\\) failed: can't open material file \"" + built + "\"\\.\n$");
+        testing::ExitedWithCode(1), "^kivReadMTL\\(\\) failed: can't open material file \"sub/\\.\\./none\\.mtl\"\\.\n$");
+    GTEST_FLAG_SET(death_test_style, style);
 
     KivModel* model = modelAt(dir.file("sub/model.obj"));
     KivError error;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kiv/test_support.h"
 
@@ -380,29 +382,67 @@ TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts)
 }
 
 // The public entry point ends the process: status 1, the exact message on
-// its stream and nothing on the other.
-void expectExit(const TempDir& dir, const std::string& path, const std::string& toStderr, const std::string& toStdout)
+// its stream and nothing on the other. The children start afresh
+// ("threadsafe" style): a forked child that exits would also run the
+// destructors of fixtures the parent holds, and remove their files. So the
+// child rebuilds the test's files in a directory of its own, and paths are
+// given relative to it.
+struct FreshDeathTestChildren {
+    std::string saved = GTEST_FLAG_GET(death_test_style);
+    FreshDeathTestChildren() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ~FreshDeathTestChildren() { GTEST_FLAG_SET(death_test_style, saved); }
+};
+
+std::string childDirectory;
+
+// In the child: work in the test's directory, and remove it at the exit.
+void enterForExit(const TempDir& dir)
 {
-    std::string captured = dir.file("stdout.txt");
+    childDirectory = dir.path;
+    std::atexit([] { if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {} });
+    if (chdir(dir.path.c_str()) != 0) std::abort();
+}
+
+// Standard output into the stream the death test reads, standard error away.
+// (The fresh child's test main has already printed its banner there.)
+void swapStreams()
+{
+    int captured = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    dup2(captured, 1);
+}
+
+void expectExit(const TempDir& dir, const std::string& name, const std::string& toStderr, const std::string& toStdout)
+{
     EXPECT_EXIT(
         {
-            if (!std::freopen(captured.c_str(), "w", stdout)) std::abort();
-            kivReadOBJ(path.c_str());
+            enterForExit(dir);
+            if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+            kivReadOBJ(name.c_str());
             std::exit(0);
         },
         testing::ExitedWithCode(1), exactly(toStderr));
-    EXPECT_EQ(readFile(captured), toStdout);
+    EXPECT_EXIT(
+        {
+            enterForExit(dir);
+            swapStreams();
+            kivReadOBJ(name.c_str());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "^(Running main\\(\\) from [^\n]*\n)?" + exactly(toStdout).substr(1));
 }
 
 TEST(ReadOBJExit, UnreadableFile)
 {
+    FreshDeathTestChildren fresh;
     TempDir dir;
-    std::string path = dir.file("missing.obj");
-    expectExit(dir, path, "kivReadOBJ() failed: can't open data file \"" + path + "\".\n", "");
+    expectExit(dir, "missing.obj", "kivReadOBJ() failed: can't open data file \"missing.obj\".\n", "");
 }
 
 TEST(ReadOBJExit, UnknownVertexKeyword)
 {
+    FreshDeathTestChildren fresh;
     TempDir dir;
     std::string longtoken = "vq" + std::string(200, 'q');
     const std::pair<std::string, std::string> cases[] = {
@@ -412,22 +452,23 @@ TEST(ReadOBJExit, UnknownVertexKeyword)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
-        std::string path = dir.write("model.obj", c.first);
-        expectExit(dir, path, "", "kivFirstPass(): Unknown token \"" + c.second + "\".\n");
+        dir.write("model.obj", c.first);
+        expectExit(dir, "model.obj", "", "kivFirstPass(): Unknown token \"" + c.second + "\".\n");
     }
 }
 
 TEST(ReadOBJExit, MissingMaterialLibrary)
 {
+    FreshDeathTestChildren fresh;
     TempDir dir;
     mkdir(dir.file("sub").c_str(), 0755);
-    std::string path = dir.write("sub/model.obj", "mtllib ../none.mtl\n");
-    expectExit(dir, path, "kivReadMTL() failed: can't open material file \"" + dir.file("sub/../none.mtl") + "\".\n",
-               "");
+    dir.write("sub/model.obj", "mtllib ../none.mtl\n");
+    expectExit(dir, "sub/model.obj", "kivReadMTL() failed: can't open material file \"sub/../none.mtl\".\n", "");
 }
 
 TEST(ReadOBJExit, IndicesOutsideTheirArrays)
 {
+    FreshDeathTestChildren fresh;
     TempDir dir;
     const std::string header = elements(3, 2, 2);  // lines 1 to 7
     const std::pair<std::string, std::string> cases[] = {
@@ -445,13 +486,13 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        std::string path = dir.write("model.obj", header + c.first);
-        expectExit(dir, path, "kivReadOBJ() failed: \"" + path + "\" line 8: " + c.second + " out of range.\n", "");
+        dir.write("model.obj", header + c.first);
+        expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 8: " + c.second + " out of range.\n", "");
     }
     // A face without normals in a file without normals is fine; one that
     // names a normal is not.
-    std::string path = dir.write("model.obj", elements(3, 0, 0) + "f 1 2 3\nf 1//1 2//1 3//1\n");
-    expectExit(dir, path, "kivReadOBJ() failed: \"" + path + "\" line 5: normal index 1 out of range.\n", "");
+    dir.write("model.obj", elements(3, 0, 0) + "f 1 2 3\nf 1//1 2//1 3//1\n");
+    expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 5: normal index 1 out of range.\n", "");
 }
 
 // The non-exiting entry point reports the same failures and releases what it
