@@ -1,6 +1,6 @@
 // A woman standing at ease in a knee-length dress: legs and shoes, the dress
-// turned as one smooth lathe from hem to shoulders, bust, puffed sleeves,
-// bare arms and hands, neck, head with face details, and hair (a cap open at
+// turned as one smooth sheet from hem to shoulders (bust and skirt folds
+// shaped into it), puffed sleeves, bare arms and hands, neck, head with face details, and hair (a cap open at
 // the face, locks at the temples, a long fall down the back). Densely
 // tessellated so that reading and smoothing it is real work (well over 50,000
 // triangles). Written with the library's writer, v//n faces.
@@ -42,6 +42,31 @@ void addHairCap(Mesh& mesh, Vec3 centre, Vec3 radii, Vec3 rim, Vec3 front, float
             float t = d.y < 0.0f ? d.y * d.y : 0.0f;
             return centre + vec3(d.x * r.x * (1.0f - 0.3f * t), d.y * r.y * (1.0f + 0.06f * t),
                                  d.z * r.z * (1.0f - 0.12f * t) + 0.022f * t);
+        },
+        identityXform());
+}
+
+// The dress as one sheet of revolution through the rings (hem to neck), its
+// section pushed out at the bust and the skirt falling in soft folds that
+// deepen towards the hem.
+void addDress(Mesh& mesh, const std::vector<Ring>& rings, int segments)
+{
+    int last = static_cast<int>(rings.size()) - 1;
+    SurfaceOptions o{segments, last, true, false, false, false};
+    addSurface(
+        mesh, o,
+        [&](float u, float v) {
+            const Ring& r = rings[static_cast<size_t>(std::lround(v * last))];
+            float a = 2.0f * pi * u;
+            float scale = 1.0f;
+            // Front is a = 3/2 pi; the bust sits a little either side of it.
+            for (float side : {-0.36f, 0.36f}) {
+                float da = (a - (1.5f * pi + side)) / 0.32f, dy = (r.y - 1.245f) / 0.055f;
+                scale += 0.42f * std::exp(-da * da - dy * dy);
+            }
+            if (r.y < 0.9f)
+                scale += 0.05f * std::pow((0.9f - r.y) / 0.4f, 1.5f) * std::sin(10.0f * a);
+            return Vec3{r.rx * scale * std::cos(a), r.y, -r.rz * scale * std::sin(a)};
         },
         identityXform());
 }
@@ -104,8 +129,9 @@ bool writeWoman(const std::string& directory)
 
     // Hem, hips, waist, ribs, chest, shoulders, closing under the neck.
     useGroup(mesh, "dress", dress);
-    addLathe(mesh,
-             smoothRings({{0.50f, 0.28f, 0.25f},
+    addDress(mesh,
+             smoothRings({{0.50f, 0.0f, 0.0f},
+                          {0.50f, 0.28f, 0.25f},
                           {0.52f, 0.275f, 0.245f},
                           {0.70f, 0.21f, 0.18f},
                           {0.90f, 0.17f, 0.13f},
@@ -117,9 +143,7 @@ bool writeWoman(const std::string& directory)
                           {1.43f, 0.05f, 0.045f},
                           {1.435f, 0.0f, 0.0f}},
                          8),
-             96, true, false, none);
-    for (float s : {-1.0f, 1.0f})
-        addEllipsoid(mesh, vec3(s * 0.052f, 1.245f, 0.048f), vec3(0.058f, 0.056f, 0.05f), 32, 20, none);
+             112);
     for (float s : {-1.0f, 1.0f})
         addEllipsoid(mesh, vec3(s * 0.168f, 1.335f, -0.005f), vec3(0.062f, 0.068f, 0.062f), 40, 24,
                      then(translation(vec3(s * -0.168f, -1.335f, 0.005f)),
