@@ -136,6 +136,9 @@ TEST(Legend, DrawsTheLettersOfWhatIsOnAtMinusFourMinusFour)
         testing::internal::CaptureStdout();
         printLightReport();
         EXPECT_EQ(printed, testing::internal::GetCapturedStdout());
+        // Mesa's software rasteriser has crashed at exit when a context went
+        // down with these bitmaps still queued; draw them now.
+        glFinish();
     }
 }
 

@@ -42,6 +42,16 @@ std::vector<int> liveMenus()
     return live;
 }
 
+std::vector<int> entryCounts(const std::vector<int>& menus)
+{
+    std::vector<int> counts;
+    for (int menu : menus) {
+        glutSetMenu(menu);
+        counts.push_back(glutGet(GLUT_MENU_NUM_ITEMS));
+    }
+    return counts;
+}
+
 long residentKilobytes()
 {
     FILE* status = std::fopen("/proc/self/status", "r");
@@ -61,11 +71,7 @@ TEST(Menus, TreeHasSixMenusWithTheirEntryCountsAndTopAttached)
     std::vector<int> menus = liveMenus();
     ASSERT_EQ(menus.size(), 6u);
     // Created bottom-up: select, shapes, models, materials, lights, top.
-    const int entries[] = {3, 5, 9, 15, 6, 4};
-    for (size_t i = 0; i < menus.size(); ++i) {
-        glutSetMenu(menus[i]);
-        EXPECT_EQ(glutGet(GLUT_MENU_NUM_ITEMS), entries[i]) << "menu " << i;
-    }
+    EXPECT_EQ(entryCounts(menus), (std::vector<int>{3, 5, 9, 15, 6, 4}));
     glutSetWindow(mainWindow);
     buildMenus();
     EXPECT_EQ(glutGetMenu(), menus.back());
@@ -198,6 +204,7 @@ TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat)
                 menusAfter.size(), rssBefore, rssAfter);
     EXPECT_EQ(menusBefore.size(), 6u);
     EXPECT_EQ(menusAfter, menusBefore);
+    EXPECT_EQ(entryCounts(menusAfter), (std::vector<int>{3, 5, 9, 15, 6, 4}));
     ASSERT_GT(rssBefore, 0);
     EXPECT_LT(rssAfter - rssBefore, 1024) << "resident memory grew";
 }
