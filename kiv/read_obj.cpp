@@ -118,15 +118,25 @@ inline bool startsNumber(char c)
     return textscan::isDigit(static_cast<unsigned char>(c)) || c == '-' || c == '+';
 }
 
-// [sign] digits, as readInteger takes them, with no bounds check: a line end
-// follows somewhere.
-inline bool fastNumber(const char*& q, long long& value)
+// [sign] digits, as readInteger takes them, with no bounds check but the
+// 8-byte loads': a line end follows somewhere.
+inline bool fastNumber(const char*& q, const char* end, long long& value)
 {
     const char* r = q;
     bool negative = false;
     if (*r == '-' || *r == '+') {
         negative = *r == '-';
         ++r;
+    }
+    if (end - r >= 8) {
+        uint64_t run;
+        unsigned int length = textscan::digitRun8(r, &run);
+        if (length == 0) return false;
+        if (length < 8) {
+            value = negative ? -static_cast<long long>(run) : static_cast<long long>(run);
+            q = r + length;
+            return true;
+        }
     }
     if (!textscan::isDigit(static_cast<unsigned char>(*r))) return false;
     long long magnitude = 0;
@@ -141,7 +151,7 @@ inline bool fastNumber(const char*& q, long long& value)
 
 // The numbers after the vertex number of a corner in `form`, q standing just
 // after the vertex number; false when the corner is not complete.
-inline bool fastCornerTail(const char*& q, FaceForm form, Corner& c)
+inline bool fastCornerTail(const char*& q, const char* end, FaceForm form, Corner& c)
 {
     switch (form) {
     case FORM_V:
@@ -150,20 +160,20 @@ inline bool fastCornerTail(const char*& q, FaceForm form, Corner& c)
         if (q[0] != '/' || q[1] != '/') return false;
         q += 2;
         c.nat = q;
-        return fastNumber(q, c.n);
+        return fastNumber(q, end, c.n);
     case FORM_VT:
         if (*q != '/') return false;
         ++q;
         c.tat = q;
-        return fastNumber(q, c.t);
+        return fastNumber(q, end, c.t);
     case FORM_VTN:
         if (*q != '/') return false;
         ++q;
         c.tat = q;
-        if (!fastNumber(q, c.t) || *q != '/') return false;
+        if (!fastNumber(q, end, c.t) || *q != '/') return false;
         ++q;
         c.nat = q;
-        return fastNumber(q, c.n);
+        return fastNumber(q, end, c.n);
     }
     return false;
 }
@@ -174,26 +184,27 @@ template <bool KEEP>
 bool readFaceFast(const Scanner& s, FastFace& face)
 {
     const char* q = s.p;
+    const char* end = s.end;
     while (isLineBlank(*q)) ++q;
     const char* token = q;
     Corner c{0, 0, 0, q, nullptr, nullptr};
-    if (!fastNumber(q, c.v)) return false;
+    if (!fastNumber(q, end, c.v)) return false;
     FaceForm form = FORM_V;
     if (*q == '/') {
         ++q;
         if (*q == '/') {
             ++q;
             c.nat = q;
-            if (!fastNumber(q, c.n)) return false;
+            if (!fastNumber(q, end, c.n)) return false;
             form = FORM_VN;
         } else {
             c.tat = q;
-            if (!fastNumber(q, c.t)) return false;
+            if (!fastNumber(q, end, c.t)) return false;
             form = FORM_VT;
             if (*q == '/') {
                 ++q;
                 c.nat = q;
-                if (!fastNumber(q, c.n)) return false;
+                if (!fastNumber(q, end, c.n)) return false;
                 form = FORM_VTN;
             }
         }
@@ -213,9 +224,9 @@ bool readFaceFast(const Scanner& s, FastFace& face)
         }
         if (!startsNumber(*q)) break;
         const char* at = q;
-        if (!fastNumber(q, c.v)) break;  // a lone sign ends the face as a failed read does
+        if (!fastNumber(q, end, c.v)) break;  // a lone sign ends the face as a failed read does
         c.vat = at;
-        if (!fastCornerTail(q, form, c)) return false;
+        if (!fastCornerTail(q, end, form, c)) return false;
         if (count == FAST_CORNERS) return false;
         if (KEEP) face.corners[count] = c;
         ++count;

@@ -75,6 +75,33 @@ inline bool matchChar(Scanner& s, char c)
     return false;
 }
 
+// The run of decimal digits at p, read from one 8-byte load: returns its
+// length (0 to 7) and stores its value, or returns 8 for a run of eight or
+// more (value not stored). p + 8 must not pass the end of the text.
+inline unsigned int digitRun8(const char* p, uint64_t* value)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    // Byte by byte, c - '0' is below 10 only for digits; a borrow or carry
+    // only disturbs the bytes after the first non-digit (later characters).
+    uint64_t digits = word - 0x3030303030303030ULL;
+    uint64_t stops = (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    if (!stops) return 8;
+    unsigned int length = static_cast<unsigned int>(__builtin_ctzll(stops)) >> 3;
+    if (length == 0) {
+        *value = 0;
+        return 0;
+    }
+    // Leading zeros in front, then the eight digits combined pairwise.
+    digits <<= 8 * (8 - length);
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+              (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+             32;
+    *value = static_cast<uint32_t>(digits);
+    return length;
+}
+
 // A decimal integer with an optional sign after any blanks. Magnitudes from
 // INDEX_CEILING on stop growing, so a number too long for any count stays
 // recognisably too big. *at receives where the number starts.
@@ -120,6 +147,35 @@ inline bool readFloat(Scanner& s, float* value)
     if (q < end && (*q == '-' || *q == '+')) {
         negative = *q == '-';
         ++q;
+    }
+    // The usual exporter's number, d.ddddd with at most seven digits on each
+    // side of the point, from two loads.
+    if (end - q >= 17) {
+        uint64_t whole, fraction;
+        unsigned int wholelength = digitRun8(q, &whole);
+        const char* r = q + wholelength;
+        if (wholelength < 8 && *r == '.') {
+            unsigned int fractionlength = digitRun8(r + 1, &fraction);
+            const char* after = r + 1 + fractionlength;
+            if (fractionlength < 8 && wholelength + fractionlength > 0 && (*after | 0x20) != 'e') {
+                static const uint64_t scale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+                uint64_t mantissa = whole * scale[fractionlength] + fraction;
+                float result = 0.0f;
+                bool exact = true;
+                if (mantissa != 0) {
+                    double quotient = static_cast<double>(mantissa) / powers[fractionlength];
+                    uint64_t bits;
+                    std::memcpy(&bits, &quotient, sizeof bits);
+                    exact = quotient >= 1.1754943508222875e-38 && (bits & 0x1FFFFFFFu) != 0x10000000u;
+                    result = static_cast<float>(quotient);
+                }
+                if (exact) {
+                    *value = negative ? -result : result;
+                    s.p = after;
+                    return true;
+                }
+            }
+        }
     }
     const char* digitsstart = q;
     uint64_t mantissa = 0;
