@@ -278,8 +278,8 @@ struct Filling {
 
 // A corner number as an index into an array of `total` elements of which
 // `sofar` have been read: negative numbers count back from the last read.
-bool resolveIndex(Filling& f, long long value, const char* at, unsigned int sofar, unsigned int total,
-                  const char* kind, unsigned int* index)
+bool resolveIndexSlow(Filling& f, long long value, const char* at, unsigned int sofar, unsigned int total,
+                      const char* kind, unsigned int* index)
 {
     long long resolved = value < 0 ? static_cast<long long>(sofar) + 1 + value : value;
     if (value > INT_MAX || value < INT_MIN || resolved < 1 || resolved > static_cast<long long>(total)) {
@@ -305,6 +305,17 @@ bool resolveIndex(Filling& f, long long value, const char* at, unsigned int sofa
     }
     *index = static_cast<unsigned int>(resolved);
     return true;
+}
+
+// The usual index, positive and inside, without a call.
+inline bool resolveIndex(Filling& f, long long value, const char* at, unsigned int sofar, unsigned int total,
+                         const char* kind, unsigned int* index)
+{
+    if (value >= 1 && value <= static_cast<long long>(total)) {
+        *index = static_cast<unsigned int>(value);
+        return true;
+    }
+    return resolveIndexSlow(f, value, at, sofar, total, kind, index);
 }
 
 // Stores one triangle of a face, unless the counted sizes are used up (the

@@ -57,6 +57,81 @@ bool readFloatSlow(Scanner& s, float* value)
     return true;
 }
 
+bool readFloatGeneral(Scanner& s, float* value)
+{
+    static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = s.p;
+    const char* end = s.end;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        ++q;
+    }
+    const char* digitsstart = q;
+    uint64_t mantissa = 0;
+    int significant = 0;  // digits in mantissa, leading zeros not counted
+    int64_t exponent = 0;
+    bool anydigit = false;
+    while (q < end && isDigit(static_cast<unsigned char>(*q))) {
+        anydigit = true;
+        if (significant >= 19) return readFloatSlow(s, value);
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+        if (mantissa != 0) ++significant;
+        ++q;
+    }
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && isDigit(static_cast<unsigned char>(*q))) {
+            anydigit = true;
+            if (significant >= 19) return readFloatSlow(s, value);
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+            if (mantissa != 0) ++significant;
+            --exponent;
+            ++q;
+        }
+    }
+    if (!anydigit) return readFloatSlow(s, value);
+    if (q < end && (*q | 0x20) == 'x' && q == digitsstart + 1 && *digitsstart == '0')
+        return readFloatSlow(s, value);
+    if (q < end && (*q | 0x20) == 'e') {
+        const char* e = q + 1;
+        bool negativeexponent = false;
+        if (e < end && (*e == '-' || *e == '+')) {
+            negativeexponent = *e == '-';
+            ++e;
+        }
+        if (e < end && isDigit(static_cast<unsigned char>(*e))) {
+            int written = 0;
+            do {
+                if (written < 100000) written = written * 10 + (*e - '0');
+                ++e;
+            } while (e < end && isDigit(static_cast<unsigned char>(*e)));
+            exponent += negativeexponent ? -written : written;
+            q = e;
+        }
+    }
+    float result = 0.0f;
+    if (mantissa != 0) {
+        if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+            return readFloatSlow(s, value);
+        double exact = static_cast<double>(mantissa);
+        exact = exponent < 0 ? exact / powers[-exponent] : exact * powers[exponent];
+        // Outside the normal float range, or exactly halfway between two
+        // floats, the double's rounding would decide: leave it to the slow way.
+        uint64_t bits;
+        std::memcpy(&bits, &exact, sizeof bits);
+        if (exact < 1.1754943508222875e-38 || exact > 1.7014118346046923e38 ||
+            (bits & 0x1FFFFFFFu) == 0x10000000u)
+            return readFloatSlow(s, value);
+        result = static_cast<float>(exact);
+    }
+    *value = negative ? -result : result;
+    s.p = q;
+    return true;
+}
+
 size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1])
 {
     size_t length = 0;

@@ -58,10 +58,22 @@ inline Span readToken(Scanner& s)
     return Span{start, static_cast<size_t>(s.p - start)};
 }
 
-// Skips through the next line end (or to the end of the text).
+// Skips through the next line end (or to the end of the text). Short lines,
+// the usual case, are searched 8 bytes at a time without a call.
 inline void skipLine(Scanner& s)
 {
-    const void* newline = std::memchr(s.p, '\n', static_cast<size_t>(s.end - s.p));
+    const char* p = s.p;
+    for (int i = 0; i < 4 && s.end - p >= 8; ++i, p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        uint64_t x = word ^ 0x0A0A0A0A0A0A0A0AULL;
+        uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+        if (zero) {
+            s.p = p + (__builtin_ctzll(zero) >> 3) + 1;
+            return;
+        }
+    }
+    const void* newline = std::memchr(p, '\n', static_cast<size_t>(s.end - p));
     s.p = newline ? static_cast<const char*>(newline) + 1 : s.end;
 }
 
@@ -135,6 +147,9 @@ bool readFloatSlow(Scanner& s, float* value);
 // "inf", "infinity", "nan" and hexadecimal forms such as "0x1p3". The common
 // short decimal is converted here exactly (one correctly rounded double
 // operation, never a double-rounding tie); everything else goes the slow way.
+// The decimal forms readFloat does not take in one sweep.
+bool readFloatGeneral(Scanner& s, float* value);
+
 inline bool readFloat(Scanner& s, float* value)
 {
     static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -177,67 +192,7 @@ inline bool readFloat(Scanner& s, float* value)
             }
         }
     }
-    const char* digitsstart = q;
-    uint64_t mantissa = 0;
-    int significant = 0;  // digits in mantissa, leading zeros not counted
-    int64_t exponent = 0;
-    bool anydigit = false;
-    while (q < end && isDigit(static_cast<unsigned char>(*q))) {
-        anydigit = true;
-        if (significant >= 19) return readFloatSlow(s, value);
-        mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-        if (mantissa != 0) ++significant;
-        ++q;
-    }
-    if (q < end && *q == '.') {
-        ++q;
-        while (q < end && isDigit(static_cast<unsigned char>(*q))) {
-            anydigit = true;
-            if (significant >= 19) return readFloatSlow(s, value);
-            mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-            if (mantissa != 0) ++significant;
-            --exponent;
-            ++q;
-        }
-    }
-    if (!anydigit) return readFloatSlow(s, value);
-    if (q < end && (*q | 0x20) == 'x' && q == digitsstart + 1 && *digitsstart == '0')
-        return readFloatSlow(s, value);
-    if (q < end && (*q | 0x20) == 'e') {
-        const char* e = q + 1;
-        bool negativeexponent = false;
-        if (e < end && (*e == '-' || *e == '+')) {
-            negativeexponent = *e == '-';
-            ++e;
-        }
-        if (e < end && isDigit(static_cast<unsigned char>(*e))) {
-            int written = 0;
-            do {
-                if (written < 100000) written = written * 10 + (*e - '0');
-                ++e;
-            } while (e < end && isDigit(static_cast<unsigned char>(*e)));
-            exponent += negativeexponent ? -written : written;
-            q = e;
-        }
-    }
-    float result = 0.0f;
-    if (mantissa != 0) {
-        if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
-            return readFloatSlow(s, value);
-        double exact = static_cast<double>(mantissa);
-        exact = exponent < 0 ? exact / powers[-exponent] : exact * powers[exponent];
-        // Outside the normal float range, or exactly halfway between two
-        // floats, the double's rounding would decide: leave it to the slow way.
-        uint64_t bits;
-        std::memcpy(&bits, &exact, sizeof bits);
-        if (exact < 1.1754943508222875e-38 || exact > 1.7014118346046923e38 ||
-            (bits & 0x1FFFFFFFu) == 0x10000000u)
-            return readFloatSlow(s, value);
-        result = static_cast<float>(exact);
-    }
-    *value = negative ? -result : result;
-    s.p = q;
-    return true;
+    return readFloatGeneral(s, value);
 }
 
 // Reads up to `count` floats, stopping at the first that does not convert;

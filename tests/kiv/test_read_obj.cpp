@@ -139,6 +139,47 @@ TEST(ReadOBJ, FaceFormsFansAndShortFaces)
     }
 }
 
+// Plain faces are read in one sweep; a face whose first corner stands on the
+// next line goes the exact way. Both must give the same triangles, for
+// indices of every length and sign and faces of every size.
+TEST(ReadOBJ, PlainFacesReadAlikeEitherWay)
+{
+    const int count = 12000;
+    std::mt19937 random(11);
+    const char* forms[] = {"%d", "%d/%d", "%d//%d", "%d/%d/%d"};
+    std::string faces[2];
+    for (int i = 0; i < 3000; ++i) {
+        int form = static_cast<int>(random() % 4);
+        int corners = 1 + static_cast<int>(random() % 9);
+        std::string corner_text;
+        for (int k = 0; k < corners; ++k) {
+            int numbers[3];
+            for (int& n : numbers) {
+                n = 1 + static_cast<int>(random() % (random() % 2 ? 9 : count));
+                if (random() % 5 == 0) n = -n;
+            }
+            char text[64];
+            if (form == 2)
+                std::snprintf(text, sizeof text, forms[form], numbers[0], numbers[2]);
+            else
+                std::snprintf(text, sizeof text, forms[form], numbers[0], numbers[1], numbers[2]);
+            corner_text += std::string(random() % 3 ? " " : " \t ") + text;
+        }
+        faces[0] += "f" + corner_text + (random() % 4 ? "\n" : " # note\n");
+        faces[1] += "f\n" + corner_text.substr(1) + "\n";
+    }
+    TempDir dir;
+    std::string header = elements(count, count, count);
+    KivModel* swept = readText(dir, header + faces[0], "swept.obj");
+    KivModel* exact = readText(dir, header + faces[1], "exact.obj");
+    EXPECT_GT(swept->trianglecount, 3000u);
+    EXPECT_EQ(swept->trianglecount, exact->trianglecount);
+    EXPECT_EQ(triangleList(swept), triangleList(exact));
+    expectSound(swept);
+    kivDeleteModel(swept);
+    kivDeleteModel(exact);
+}
+
 TEST(ReadOBJ, RelativeIndicesCountFromTheElementsReadSoFar)
 {
     TempDir dir;
