@@ -131,19 +131,19 @@ click_main() {
 # the sub-menu, which opens level with its trigger, right of the top menu.
 # Chosen with a left click, as freeglut selects sub-menu entries only so.
 choose_menu() {
-    local top=$1 sub=${2:-} x y
+    local top=$1 sub=${2:-} X Y SCREEN WINDOW
     xdotool mousemove --window "$MAIN" 100 100
     sleep 0.2
     eval "$(xdotool getmouselocation --shell)"
     xdotool click 3
-    sleep 0.3
+    sleep 0.4
     xdotool mousemove $((X + 50)) $((Y + 13 + 25 * (top - 1)))
-    sleep 0.3
+    sleep 0.4
     if [ -n "$sub" ]; then
         xdotool mousemove $((X + 200)) $((Y + 13 + 25 * (top - 1)))
-        sleep 0.3
+        sleep 0.4
         xdotool mousemove $((X + 200)) $((Y + 13 + 25 * (top - 1) + 25 * (sub - 1)))
-        sleep 0.3
+        sleep 0.4
     fi
     xdotool click 1
 }
