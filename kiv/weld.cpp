@@ -4,10 +4,10 @@
 //
 // The result is that of comparing every vector, in order, with every
 // representative collected before it and taking the lowest-numbered match.
-// That scan is quadratic; the same answers come from a hash grid of cells a
-// little larger than epsilon, where every representative within epsilon of a
-// vector lies in the vector's cell or one of its 26 neighbours, each
-// candidate being confirmed with kivWithinTolerance itself.
+// That scan is quadratic; the same answers come from a hash grid whose cells
+// are more than twice epsilon wide, where every representative within
+// epsilon of a vector lies in one of eight cells around it, each candidate
+// being confirmed with kivWithinTolerance itself.
 #include "kiv/kiv.h"
 
 #include <cmath>
@@ -46,6 +46,24 @@ uint32_t floatBits(float f)
     return bits;
 }
 
+bool sameBits(const float* u, const float* v)
+{
+    return floatBits(u[0]) == floatBits(v[0]) && floatBits(u[1]) == floatBits(v[1]) &&
+           floatBits(u[2]) == floatBits(v[2]);
+}
+
+bool finiteVector(const float* v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+void copyVector(float* to, const float* from)
+{
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+
 uint64_t mix(uint64_t h)
 {
     h ^= h >> 33;
@@ -56,60 +74,72 @@ uint64_t mix(uint64_t h)
     return h;
 }
 
-bool finiteVector(const float* v)
-{
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
-// Cell indices. The cell size is h = epsilon * (1 + 1/256), computed exactly
-// in double, and a coordinate's index is floor(c / h) while |c / h| <= 2^43.
-// Two floats whose exact difference is below epsilon differ by less than
-// 1 - 2^-9 in c / h, and the rounded quotients err by at most 2^-10 each, so
-// their indices differ by at most one. (A float difference below epsilon
-// implies an exact one below epsilon, since rounding is monotone and epsilon
-// is a float.) Beyond 2^43 the neighbouring floats of c lie more than epsilon
-// away, so only c itself can match; such a coordinate gets an index of its
-// own, derived from its bits and far from every ordinary index.
-constexpr double ORDINARY_LIMIT = 8796093022208.0;  // 2^43
+// Cell indices. The cell width H is the power of two at or above
+// 2 * epsilon * (1 + 1/256), so that c / H is exact in double for every
+// float c, and a coordinate's index is floor(c / H) while |c / H| <= 2^42.
+// A float difference below epsilon implies an exact one below epsilon
+// (rounding is monotone and epsilon is a float), so two coordinates that
+// match differ by less than 1/2 in c / H. A coordinate in the upper half of
+// its cell can therefore only match coordinates of its own cell or the next,
+// one in the lower half those of its own cell or the one before: two cells
+// per axis, eight in all; and only its own cell when it lies farther than
+// epsilon from both borders. Beyond 2^42 the floats next to c lie more than
+// epsilon away, so only c itself can match; such a coordinate gets a cell of
+// its own, indexed from its bits far from every ordinary index.
+constexpr double ORDINARY_LIMIT = 4398046511104.0;  // 2^42
 constexpr long long OWN_INDEX_BASE = 1LL << 50;
 
-long long cellIndex(float c, double cellsize)
+double inverseCellWidth(float epsilon)
 {
-    const double q = static_cast<double>(c) / cellsize;
+    int exponent;
+    std::frexp(2.0 * static_cast<double>(epsilon) * (1.0 + 1.0 / 256.0), &exponent);
+    return std::ldexp(1.0, -exponent);
+}
+
+// The cell of coordinate c, and the cells a match of c may lie in.
+struct AxisCells {
+    long long own;
+    long long candidates[2];
+    int count;
+};
+
+// `reach` is epsilon / H plus a margin far above the rounding of the
+// distances to the borders (below 2^-52), so no neighbour within reach is
+// missed.
+AxisCells axisCells(float c, double inversewidth, double reach)
+{
+    const double q = static_cast<double>(c) * inversewidth;
+    if (q >= -ORDINARY_LIMIT && q <= ORDINARY_LIMIT) {
+        const double cell = std::floor(q);
+        const long long own = static_cast<long long>(cell);
+        if (cell + 1.0 - q < reach) {
+            return AxisCells{own, {own, own + 1}, 2};
+        }
+        if (q - cell < reach) {
+            return AxisCells{own, {own, own - 1}, 2};
+        }
+        return AxisCells{own, {own, own}, 1};
+    }
+    const long long own = OWN_INDEX_BASE + static_cast<long long>(floatBits(c));
+    return AxisCells{own, {own, own}, 1};
+}
+
+long long cellIndex(float c, double inversewidth)
+{
+    const double q = static_cast<double>(c) * inversewidth;
     if (q >= -ORDINARY_LIMIT && q <= ORDINARY_LIMIT) {
         return static_cast<long long>(std::floor(q));
     }
     return OWN_INDEX_BASE + static_cast<long long>(floatBits(c));
 }
 
-// An occupied cell: its newest representative, the head of a list through
-// Search::next that runs down to the oldest (head 0 marks a free slot), and
-// high bits of the cell's hash. The cell's indices are not kept: they are
-// those of its head's coordinates. At most eight representatives share a
-// cell, since two in the same half-cell lie within epsilon on every axis.
-struct CellSlot {
-    unsigned int head;
-    uint32_t check;
-};
-
-struct Search {
-    const float* distinct;  // the result array, representatives at 1..count
-    float epsilon;
-    double cellsize;
-    CellSlot* cells;
-    size_t cellmask;
-    size_t cellsused;
-    unsigned int* next;  // next older representative in the same cell, 0 ends
-};
-
 struct CellKey {
     long long x, y, z;
 };
 
-CellKey cellOf(const Search& search, const float* v)
+bool sameCell(const CellKey& a, const CellKey& b)
 {
-    return CellKey{cellIndex(v[0], search.cellsize), cellIndex(v[1], search.cellsize),
-                   cellIndex(v[2], search.cellsize)};
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 uint64_t cellHash(const CellKey& key)
@@ -119,75 +149,149 @@ uint64_t cellHash(const CellKey& key)
                static_cast<uint64_t>(key.z) * 0x165667b19e3779f9ULL);
 }
 
+// An occupied cell: its newest representative, the head of a list through
+// Search::next that runs down to the oldest (head 0 marks a free slot), with
+// a copy of the head's coordinates. Those name the cell, and they answer a
+// repeated position without a look into the result array.
+struct CellSlot {
+    float position[3];
+    unsigned int head;
+};
+
+const CellSlot FREE_SLOT = {{0.0f, 0.0f, 0.0f}, 0};
+
+struct Search {
+    const float* distinct;  // the result array, representatives at 1..count
+    float epsilon;
+    double inversewidth;
+    double reach;  // epsilon / H with a margin
+    CellSlot* cells;  // open addressing, at most half full
+    size_t cellmask;
+    size_t cellsused;
+
+    // One bit per value of the hash's high bits, set for every occupied
+    // cell: a block small enough to stay in cache, which rules out most
+    // empty cells without a look into the larger table.
+    uint64_t* occupied;
+    size_t occupiedmask;
+    unsigned int* next;  // next older representative in the same cell, 0 ends
+};
+
+CellKey cellOf(const Search& search, const float* v)
+{
+    return CellKey{cellIndex(v[0], search.inversewidth), cellIndex(v[1], search.inversewidth),
+                   cellIndex(v[2], search.inversewidth)};
+}
+
 const float* representative(const Search& search, unsigned int r)
 {
     return &search.distinct[3 * static_cast<size_t>(r)];
 }
 
-// The slot of the cell `key`, or the free slot where it would go.
-CellSlot* findCell(const Search& search, const CellKey& key)
+size_t occupancyBit(const Search& search, uint64_t hash)
 {
-    const uint64_t hash = cellHash(key);
-    const uint32_t check = static_cast<uint32_t>(hash >> 32);
+    return static_cast<size_t>(hash >> 40) & search.occupiedmask;
+}
+
+bool mayBeOccupied(const Search& search, uint64_t hash)
+{
+    const size_t bit = occupancyBit(search, hash);
+    return (search.occupied[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+// The slot of the cell `key` with hash `hash`, or the free slot where it
+// would go.
+CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash)
+{
     for (size_t i = hash & search.cellmask;; i = (i + 1) & search.cellmask) {
         CellSlot& slot = search.cells[i];
-        if (slot.head == 0) {
+        if (slot.head == 0 || sameCell(cellOf(search, slot.position), key)) {
             return &slot;
-        }
-        if (slot.check == check) {
-            const CellKey found = cellOf(search, representative(search, slot.head));
-            if (found.x == key.x && found.y == key.y && found.z == key.z) {
-                return &slot;
-            }
         }
     }
 }
 
 void growCells(Search& search)
 {
-    const size_t oldsize = search.cellmask + 1;
     CellSlot* old = search.cells;
+    const size_t oldsize = search.cellmask + 1;
     search.cellmask = 2 * oldsize - 1;
     search.cells = static_cast<CellSlot*>(std::calloc(2 * oldsize, sizeof(CellSlot)));
+    const size_t ahead = 16;
     for (size_t i = 0; i < oldsize; ++i) {
+        if (i + ahead < oldsize && old[i + ahead].head != 0) {
+            __builtin_prefetch(&search.cells[cellHash(cellOf(search, old[i + ahead].position)) & search.cellmask]);
+        }
         if (old[i].head != 0) {
-            *findCell(search, cellOf(search, representative(search, old[i].head))) = old[i];
+            const CellKey key = cellOf(search, old[i].position);
+            *findCell(search, key, cellHash(key)) = old[i];
         }
     }
     std::free(old);
 }
 
-bool sameBits(const float* u, const float* v)
+// The cells a finite vector's matches may lie in, with their hashes; the
+// vector's own cell comes first.
+struct Candidates {
+    int count;
+    CellKey keys[8];
+    uint64_t hashes[8];
+};
+
+void findCandidates(const Search& search, const float* v, Candidates& c)
 {
-    return floatBits(u[0]) == floatBits(v[0]) && floatBits(u[1]) == floatBits(v[1]) &&
-           floatBits(u[2]) == floatBits(v[2]);
+    const AxisCells ax = axisCells(v[0], search.inversewidth, search.reach);
+    const AxisCells ay = axisCells(v[1], search.inversewidth, search.reach);
+    const AxisCells az = axisCells(v[2], search.inversewidth, search.reach);
+    c.count = 0;
+    for (int i = 0; i < ax.count; ++i) {
+        for (int j = 0; j < ay.count; ++j) {
+            for (int k = 0; k < az.count; ++k) {
+                c.keys[c.count] = CellKey{ax.candidates[i], ay.candidates[j], az.candidates[k]};
+                c.hashes[c.count] = cellHash(c.keys[c.count]);
+                ++c.count;
+            }
+        }
+    }
 }
 
 // The lowest-numbered representative within epsilon of the finite vector v,
-// or 0.
-unsigned int lowestMatch(const Search& search, const float* v)
+// or 0. `key` and `hash` name v's own cell.
+unsigned int lowestMatch(const Search& search, const float* v, const CellKey& key, uint64_t hash)
 {
-    const CellKey key = cellOf(search, v);
-
     // A representative at exactly v's coordinates is the answer: v compares
     // with every older representative just as that one did when it found no
     // match, and it matches itself. Repeated positions end here.
-    for (unsigned int r = findCell(search, key)->head; r != 0; r = search.next[r]) {
-        if (sameBits(v, representative(search, r))) {
-            return r;
+    const CellSlot* own = mayBeOccupied(search, hash) ? findCell(search, key, hash) : &FREE_SLOT;
+    if (own->head != 0) {
+        if (sameBits(v, own->position)) {
+            return own->head;
+        }
+        for (unsigned int r = search.next[own->head]; r != 0; r = search.next[r]) {
+            if (sameBits(v, representative(search, r))) {
+                return r;
+            }
         }
     }
 
+    Candidates c;
+    findCandidates(search, v, c);
     unsigned int best = 0;
-    for (long long dx = -1; dx <= 1; ++dx) {
-        for (long long dy = -1; dy <= 1; ++dy) {
-            for (long long dz = -1; dz <= 1; ++dz) {
-                const CellKey near{key.x + dx, key.y + dy, key.z + dz};
-                for (unsigned int r = findCell(search, near)->head; r != 0; r = search.next[r]) {
-                    if ((best == 0 || r < best) && kivWithinTolerance(v, representative(search, r), search.epsilon)) {
-                        best = r;
-                    }
-                }
+    for (int n = 0; n < c.count; ++n) {
+        if (n > 0 && !mayBeOccupied(search, c.hashes[n])) {
+            continue;
+        }
+        const CellSlot* cell = n == 0 ? own : findCell(search, c.keys[n], c.hashes[n]);
+        if (cell->head == 0) {
+            continue;
+        }
+        // The head's coordinates are at hand in the slot.
+        if (kivWithinTolerance(v, cell->position, search.epsilon)) {
+            best = best == 0 || cell->head < best ? cell->head : best;
+        }
+        for (unsigned int r = search.next[cell->head]; r != 0; r = search.next[r]) {
+            if ((best == 0 || r < best) && kivWithinTolerance(v, representative(search, r), search.epsilon)) {
+                best = r;
             }
         }
     }
@@ -199,21 +303,17 @@ void addRepresentative(Search& search, unsigned int r)
     if ((search.cellsused + 1) * 2 > search.cellmask + 1) {
         growCells(search);
     }
-    const CellKey key = cellOf(search, representative(search, r));
-    CellSlot* cell = findCell(search, key);
+    const float* v = representative(search, r);
+    const CellKey key = cellOf(search, v);
+    CellSlot* cell = findCell(search, key, cellHash(key));
     if (cell->head == 0) {
-        cell->check = static_cast<uint32_t>(cellHash(key) >> 32);
         ++search.cellsused;
+        const size_t bit = occupancyBit(search, cellHash(key));
+        search.occupied[bit / 64] |= uint64_t{1} << (bit % 64);
     }
     search.next[r] = cell->head;
     cell->head = r;
-}
-
-void copyVector(float* to, const float* from)
-{
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
+    copyVector(cell->position, v);
 }
 
 // The reference: each vector against every representative so far.
@@ -243,24 +343,59 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
     Search search;
     search.distinct = distinct;
     search.epsilon = epsilon;
-    search.cellsize = static_cast<double>(epsilon) * (1.0 + 1.0 / 256.0);
+    search.inversewidth = inverseCellWidth(epsilon);
+    search.reach = static_cast<double>(epsilon) * search.inversewidth + 1.0 / (1ULL << 40);
     search.cellmask = 1023;
     search.cellsused = 0;
     search.cells = static_cast<CellSlot*>(std::calloc(search.cellmask + 1, sizeof(CellSlot)));
     search.next = static_cast<unsigned int*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(unsigned int)));
+    // Two bits per vector, from 4096 up to 2^21 (256 KiB).
+    size_t bits = 4096;
+    while (bits < (size_t{1} << 21) && bits < 2 * static_cast<size_t>(count)) {
+        bits *= 2;
+    }
+    search.occupiedmask = bits - 1;
+    search.occupied = static_cast<uint64_t*>(std::calloc(bits / 64, sizeof(uint64_t)));
+
+    // Own cells are found AHEAD vectors early, and their table slots asked
+    // for then, so that repeated positions do not wait on memory vector by
+    // vector; slot 0 stands in for cells known to be free, with no branch to
+    // guess wrong. A vector with an infinite or NaN coordinate has a NaN or
+    // infinite difference with every vector on that axis: it never matches,
+    // and nothing later matches it, so it stays out of the grid.
+    constexpr unsigned int RING = 32;
+    constexpr unsigned int AHEAD = 16;
+    static_assert(AHEAD < RING, "the ring holds every vector ahead");
+    CellKey keys[RING];
+    uint64_t hashes[RING];
+    bool finite[RING];
+    auto prepare = [&](unsigned int i) {
+        const float* v = &vectors[3 * static_cast<size_t>(i)];
+        const unsigned int at = i % RING;
+        finite[at] = finiteVector(v);
+        if (finite[at]) {
+            keys[at] = cellOf(search, v);
+            hashes[at] = cellHash(keys[at]);
+            const size_t slot = hashes[at] & search.cellmask;
+            __builtin_prefetch(&search.cells[mayBeOccupied(search, hashes[at]) ? slot : 0]);
+        }
+    };
+    for (unsigned int i = 1; i <= count && i <= AHEAD; ++i) {
+        prepare(i);
+    }
 
     unsigned int distinctcount = 0;
     for (unsigned int i = 1; i <= count; ++i) {
+        if (count - i >= AHEAD) {
+            prepare(i + AHEAD);
+        }
         float* v = &vectors[3 * static_cast<size_t>(i)];
-        // A vector with an infinite or NaN coordinate has a NaN or infinite
-        // difference with every vector on that axis: it never matches, and
-        // nothing later matches it, so it stays out of the grid.
-        const bool finite = finiteVector(v);
-        unsigned int number = finite ? lowestMatch(search, v) : 0;
+        const unsigned int at = i % RING;
+        unsigned int number = finite[at] ? lowestMatch(search, v, keys[at], hashes[at]) : 0;
         if (number == 0) {
             number = ++distinctcount;
             copyVector(&distinct[3 * static_cast<size_t>(number)], v);
-            if (finite) {
+            if (finite[at]) {
                 addRepresentative(search, number);
             }
         }
@@ -268,6 +403,7 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
     }
 
     std::free(search.cells);
+    std::free(search.occupied);
     std::free(search.next);
     return distinctcount;
 }
@@ -288,7 +424,7 @@ float* collectDistinct(float* vectors, unsigned int* vectorcount, float epsilon,
         }
         distinctcount = count;
     } else if (std::isinf(epsilon)) {
-        // No cell size; every finite difference matches.
+        // No cell width; every finite difference matches.
         distinctcount = plainScan(vectors, count, epsilon, distinct, form);
     } else {
         distinctcount = gridSearch(vectors, count, epsilon, distinct, form);

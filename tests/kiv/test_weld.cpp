@@ -130,18 +130,33 @@ TEST(UniqueVectors, GridMatchesPlainScanOnCellBordersAndExactDistances)
     // rounding at the cell borders both occur.
     std::mt19937 rng(7);
     for (float epsilon : {0.1f, 1.0f, 0.3f, 1e-3f}) {
+        // Multiples of epsilon, and of every power of two from epsilon to
+        // 16 epsilon (a grid's likely cell widths), each also moved by
+        // epsilon, and one float either side of all of them.
+        std::vector<float> steps = {epsilon};
+        for (float p = std::exp2(std::floor(std::log2(epsilon))); p <= 16 * epsilon; p *= 2) {
+            steps.push_back(p);
+        }
         std::vector<float> values;
         for (int k = -3; k <= 3; ++k) {
-            for (double unitSize : {1.0, 1.0 + 1.0 / 256.0}) {
-                const float c = static_cast<float>(k * unitSize * epsilon);
-                values.insert(values.end(), {c, std::nextafter(c, -1e30f), std::nextafter(c, 1e30f)});
+            for (float step : steps) {
+                const float border = static_cast<float>(k) * step;
+                for (float c : {border, border - epsilon, border + epsilon}) {
+                    values.insert(values.end(), {c, std::nextafter(c, -1e30f), std::nextafter(c, 1e30f)});
+                }
             }
         }
         Builder b;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 4000; ++i) {
             b.add(values[rng() % values.size()], values[rng() % values.size()], values[rng() % values.size()]);
         }
         expectSameAsScan(b.v, epsilon);
+        // The same along x alone, y and z agreeing, so that x decides.
+        Builder alongX;
+        for (int i = 0; i < 2000; ++i) {
+            alongX.add(values[rng() % values.size()], (rng() % 2) * epsilon / 2, 0.0f);
+        }
+        expectSameAsScan(alongX.v, epsilon);
     }
 }
 
