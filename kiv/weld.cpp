@@ -74,18 +74,17 @@ uint64_t mix(uint64_t h)
     return h;
 }
 
-// Cell indices. The cell width H is the power of two at or above
+// Cell indices. The cell width H is the power of two above
 // 2 * epsilon * (1 + 1/256), so that c / H is exact in double for every
 // float c, and a coordinate's index is floor(c / H) while |c / H| <= 2^42.
 // A float difference below epsilon implies an exact one below epsilon
-// (rounding is monotone and epsilon is a float), so two coordinates that
-// match differ by less than 1/2 in c / H. A coordinate in the upper half of
-// its cell can therefore only match coordinates of its own cell or the next,
-// one in the lower half those of its own cell or the one before: two cells
-// per axis, eight in all; and only its own cell when it lies farther than
-// epsilon from both borders. Beyond 2^42 the floats next to c lie more than
-// epsilon away, so only c itself can match; such a coordinate gets a cell of
-// its own, indexed from its bits far from every ordinary index.
+// (rounding is monotone and epsilon is a float), so on each axis a match of
+// c lies in c's own cell or, when c is within epsilon of a border, in the
+// cell across that border; never across both, the cell being wider than
+// 2 epsilon. That makes at most eight cells. Beyond 2^42 the floats next to
+// c lie more than epsilon away, so only c itself can match; such a
+// coordinate gets a cell of its own, indexed from its bits far from every
+// ordinary index.
 constexpr double ORDINARY_LIMIT = 4398046511104.0;  // 2^42
 constexpr long long OWN_INDEX_BASE = 1LL << 50;
 
