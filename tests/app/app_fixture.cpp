@@ -2,6 +2,9 @@
 
 #include <GL/freeglut.h>
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +72,8 @@ void startApp() {
     static char* argv[] = {name, nullptr};
     static int argc = 1;
     createWindows(&argc, argv);
-    dispatchEvents(10);
+    // The first frames show that both windows are mapped and drawable.
+    if (!dispatchUntilBothSwap()) std::fprintf(stderr, "startApp: the windows drew no frame\n");
     glutSetWindow(panelWindow);
 }
 
@@ -126,6 +130,29 @@ void dispatchEvents(int rounds) {
     for (int i = 0; i < rounds; ++i) {
         glutMainLoopEvent();
         glFinish();
+    }
+}
+
+bool dispatchUntilBothSwap(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    Clock::time_point nextRaise = start + std::chrono::seconds(1);
+    swapped.clear();
+    for (;;) {
+        glutMainLoopEvent();
+        if (swapped.count(mainWindow) && swapped.count(panelWindow)) return true;
+        const Clock::time_point now = Clock::now();
+        if (now > end) return false;
+        if (now > nextRaise) {
+            const int current = glutGetWindow();
+            glutSetWindow(mainWindow);
+            glutPopWindow();
+            glutSetWindow(current);
+            nextRaise = now + std::chrono::seconds(1);
+        }
+        usleep(5000);
     }
 }
 

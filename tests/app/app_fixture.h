@@ -43,6 +43,12 @@ Frame renderPanel();
 // finishing the GL work of the current window in between.
 void dispatchEvents(int rounds = 5);
 
+// Dispatches events until both windows have swapped a frame, or until
+// `seconds` have passed; true when both did. GLUT does not redraw a window
+// that other test processes' windows cover completely, so when nothing came
+// after a second the main window is raised (which also exposes it).
+bool dispatchUntilBothSwap(double seconds = 20);
+
 // The frames captured by the swaps made during the last dispatchEvents (or
 // render call), keyed by window: an empty frame when that window did not swap.
 Frame lastSwappedFrame(int window);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
 #ifdef TARNOWEL_MODELS_DIR
@@ -12,5 +14,10 @@ int main(int argc, char** argv) {
         // Left in the working directory; tests that need the models will say so.
     }
 #endif
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // GLUT's exit-time teardown of the windows belongs to no test, and
+    // Mesa's software driver can take long over it: leave without it.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(result);
 }

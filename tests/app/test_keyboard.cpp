@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "app_fixture.h"
@@ -118,7 +119,13 @@ const KeyCase keyCases[] = {
      }},
 };
 
+// Test names carry the row; the parameter itself prints as its name.
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
+
 enum class Target { MainWindow, Panel };
+void PrintTo(Target target, std::ostream* out) {
+    *out << (target == Target::MainWindow ? "main window" : "panel");
+}
 
 class KeyTable : public testing::TestWithParam<std::tuple<KeyCase, Target>> {};
 
@@ -157,9 +164,7 @@ TEST(Keyboard, EveryKeyRedrawsBothWindows) {
         glutSetWindow(mainWindow);
         keyboard(key, 0, 0);
         EXPECT_EQ(glutGetWindow(), panelWindow);
-        dispatchEvents();
-        EXPECT_GT(lastSwappedFrame(mainWindow).width, 0) << "main window, key " << key;
-        EXPECT_GT(lastSwappedFrame(panelWindow).width, 0) << "panel, key " << key;
+        EXPECT_TRUE(dispatchUntilBothSwap()) << "key " << key;
     }
 }
 

@@ -104,9 +104,9 @@ TEST(Startup, RedisplayAllRedrawsBothWindowsAndLeavesThePanelCurrent) {
         glutSetWindow(from);
         redisplayAll();
         EXPECT_EQ(glutGetWindow(), panelWindow);
-        dispatchEvents();
-        EXPECT_EQ(lastSwappedFrame(mainWindow).width, 800) << "called from window " << from;
-        EXPECT_EQ(lastSwappedFrame(panelWindow).width, 200) << "called from window " << from;
+        EXPECT_TRUE(dispatchUntilBothSwap()) << "called from window " << from;
+        EXPECT_EQ(lastSwappedFrame(mainWindow).width, 800);
+        EXPECT_EQ(lastSwappedFrame(panelWindow).width, 200);
     }
 }
 
