@@ -42,9 +42,14 @@ inline bool isDigit(unsigned char c)
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// The hot loops below walk a local pointer: stores through s.p inside them
+// could alias the characters read and would be kept in memory.
 inline void skipBlanks(Scanner& s)
 {
-    while (s.p < s.end && isBlank(static_cast<unsigned char>(*s.p))) ++s.p;
+    const char* p = s.p;
+    const char* end = s.end;
+    while (p < end && isBlank(static_cast<unsigned char>(*p))) ++p;
+    s.p = p;
 }
 
 // The next run of non-blank characters, cut after TOKEN_LIMIT characters (the
@@ -54,8 +59,10 @@ inline Span readToken(Scanner& s)
     skipBlanks(s);
     const char* start = s.p;
     const char* limit = static_cast<size_t>(s.end - start) > TOKEN_LIMIT ? start + TOKEN_LIMIT : s.end;
-    while (s.p < limit && !isBlank(static_cast<unsigned char>(*s.p))) ++s.p;
-    return Span{start, static_cast<size_t>(s.p - start)};
+    const char* p = start;
+    while (p < limit && !isBlank(static_cast<unsigned char>(*p))) ++p;
+    s.p = p;
+    return Span{start, static_cast<size_t>(p - start)};
 }
 
 // Skips through the next line end (or to the end of the text). Short lines,
