@@ -469,22 +469,24 @@ ReadFigures readFile(const std::string& path)
     // The file in the page cache first, so every loader reads from memory.
     ChildResult warm = runInChild([&](ChildResult& r) { loadRaw(path, r); });
     (void)warm;
-    // kiv first, so every row can show its ratio to it.
-    std::stable_partition(loaders.begin(), loaders.end(), [](const Loader& l) { return l.load == loadKiv; });
+    // Round by round, one run of every loader in each, so that a stretch of
+    // load on the machine weighs on all of them alike.
     std::vector<std::vector<ChildResult>> results(loaders.size());
+    for (int round = 0; round < options.repeat; ++round)
+        for (size_t i = 0; i < loaders.size(); ++i) {
+            const Loader& loader = loaders[i];
+            if (!selected(std::string("read/") + loader.task)) continue;
+            if (!results[i].empty() && !results[i].back().ok) continue;  // a failure repeats itself
+            results[i].push_back(runInChild([&](ChildResult& r) { loader.load(path, r); }));
+        }
     for (size_t i = 0; i < loaders.size(); ++i) {
-        const Loader& loader = loaders[i];
-        if (!selected(std::string("read/") + loader.task)) continue;
-        results[i] = repeatInChild(options.repeat, [&](ChildResult& r) { loader.load(path, r); });
         if (allOk(results[i])) {
-            loader.row->seconds = medianOf(results[i], 0);
-            loader.row->peakbytes = maxPeak(results[i]);
-            loader.row->modelbytes = results[i][0].value[2];
+            loaders[i].row->seconds = medianOf(results[i], 0);
+            loaders[i].row->peakbytes = maxPeak(results[i]);
+            loaders[i].row->modelbytes = results[i][0].value[2];
         }
     }
-    // Printed in the order raw, kiv, peers.
-    std::swap(loaders[0], loaders[1]);
-    std::swap(results[0], results[1]);
+    // Printed once every loader has run, so that each row shows its ratio to kiv.
     for (size_t i = 0; i < loaders.size(); ++i) {
         const Loader& loader = loaders[i];
         const std::vector<ChildResult>& runs = results[i];

@@ -36,5 +36,6 @@ fi
 models=()
 [ -f "$build/models/woman.obj" ] && models=(--models "$build/models")
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "Source: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)$(git diff --quiet HEAD -- kiv 2>/dev/null || echo ' with local changes in kiv/')"
 # One core: the measurement is single-threaded, and pinning keeps it steady.
 exec taskset -c "${BENCH_CPU:-$(($(nproc) - 1))}" "$build/bench/bench_suite" --inputs "$inputs" --scale "$scale" "${models[@]}" "$@"
