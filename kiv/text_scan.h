@@ -184,7 +184,12 @@ inline bool readFloat(Scanner& s, float* value)
                 uint64_t mantissa = whole * scale[fractionlength] + fraction;
                 float result = 0.0f;
                 bool exact = true;
-                if (mantissa != 0) {
+                if (mantissa != 0 && mantissa <= (1u << 24)) {
+                    // Both operands exact in single precision: one correctly
+                    // rounded division.
+                    static const float floatpowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+                    result = static_cast<float>(mantissa) / floatpowers[fractionlength];
+                } else if (mantissa != 0) {
                     double quotient = static_cast<double>(mantissa) / powers[fractionlength];
                     uint64_t bits;
                     std::memcpy(&bits, &quotient, sizeof bits);
