@@ -11,7 +11,9 @@
 //                    [--only KEY[,KEY...]] [--log FILE]
 // DIR holds the files of make_bench_inputs; --scale scales the in-memory
 // welding inputs the same way; --only runs the measurements whose key
-// (e.g. "read/kivReadOBJ", "normals", "write") contains one of the KEYs.
+// contains one of the KEYs: read/raw, read/kiv, read/parse,
+// read/tinyobjloader, read/assimp, normals, fit, texcoords, write, weld,
+// startup.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -454,17 +456,19 @@ ReadFigures readFile(const std::string& path)
     std::string name = baseName(path);
     double bytes = fileBytes(path);
     struct Loader {
+        const char* key;  // for --only, after "read/"
         const char* task;
         void (*load)(const std::string&, ChildResult&);
         LoaderRow* row;
     };
-    std::vector<Loader> loaders = {{"read()", loadRaw, &fig.raw}, {"kivReadOBJ", loadKiv, &fig.kiv},
-                                   {"kivParseOBJ (text in memory)", loadKivParse, &fig.parse}};
+    std::vector<Loader> loaders = {{"raw", "read()", loadRaw, &fig.raw},
+                                   {"kiv", "kivReadOBJ", loadKiv, &fig.kiv},
+                                   {"parse", "kivParseOBJ (text in memory)", loadKivParse, &fig.parse}};
 #ifdef BENCH_HAVE_TINYOBJLOADER
-    loaders.push_back({"tinyobjloader", loadTinyobj, &fig.tinyobj});
+    loaders.push_back({"tinyobjloader", "tinyobjloader", loadTinyobj, &fig.tinyobj});
 #endif
 #ifdef BENCH_HAVE_ASSIMP
-    loaders.push_back({"assimp (no post-processing)", loadAssimp, &fig.assimp});
+    loaders.push_back({"assimp", "assimp (no post-processing)", loadAssimp, &fig.assimp});
 #endif
     // The file in the page cache first, so every loader reads from memory.
     ChildResult warm = runInChild([&](ChildResult& r) { loadRaw(path, r); });
@@ -475,7 +479,7 @@ ReadFigures readFile(const std::string& path)
     for (int round = 0; round < options.repeat; ++round)
         for (size_t i = 0; i < loaders.size(); ++i) {
             const Loader& loader = loaders[i];
-            if (!selected(std::string("read/") + loader.task)) continue;
+            if (!selected(std::string("read/") + loader.key)) continue;
             if (!results[i].empty() && !results[i].back().ok) continue;  // a failure repeats itself
             results[i].push_back(runInChild([&](ChildResult& r) { loader.load(path, r); }));
         }
@@ -533,15 +537,20 @@ void readGoals(const std::string& name, const ReadFigures& fig, double filebytes
 // Normals, fit, texture coordinates: value[0] the operation's seconds
 // ---------------------------------------------------------------------------
 
+// The operation's time; with `readseconds`, also the time of the file's read
+// in the same children.
 double timedModelTask(const std::string& key, const std::string& path, const std::string& task,
                       const std::function<void(KivModel*)>& prepare, const std::function<void(KivModel*)>& operate,
-                      double kivreadseconds)
+                      double* readseconds = nullptr)
 {
+    bool comparetoread = readseconds != nullptr;
     if (!selected(key)) return NAN;
     std::vector<ChildResult> runs = repeatInChild(options.repeat, [&](ChildResult& r) {
-        KivModel* model = kivReadOBJ(path.c_str());
-        if (prepare) prepare(model);
         double start = now();
+        KivModel* model = kivReadOBJ(path.c_str());
+        r.value[2] = now() - start;
+        if (prepare) prepare(model);
+        start = now();
         operate(model);
         r.value[0] = now() - start;
         r.value[1] = model->trianglecount;
@@ -550,8 +559,12 @@ double timedModelTask(const std::string& key, const std::string& path, const std
     double seconds = allOk(runs) ? medianOf(runs, 0) : -1;
     char note[200];
     std::snprintf(note, sizeof note, "%s", noteOf(runs));
-    if (allOk(runs) && kivreadseconds > 0)
-        std::snprintf(note, sizeof note, "%.2fx the file's kivReadOBJ", seconds / kivreadseconds);
+    // Against the read of the same file in the same processes.
+    if (allOk(runs) && comparetoread) {
+        *readseconds = medianOf(runs, 2);
+        std::snprintf(note, sizeof note, "%.2fx its kivReadOBJ (%.1f ms) in the same processes", seconds / *readseconds,
+                      *readseconds * 1e3);
+    }
     printRow(baseName(path), fileBytes(path), task, seconds, -1, -1, -1, allOk(runs) ? runs[0].value[1] : -1, note);
     return allOk(runs) ? seconds : NAN;
 }
@@ -966,35 +979,36 @@ int main(int argc, char** argv)
                 options.repeat, options.log.c_str());
     printHeader();
 
-    ReadFigures torusread = readFile(torus);
-    ReadFigures quadsread = readFile(quads);
+    ReadFigures torusfigures = readFile(torus);
+    ReadFigures quadsfigures = readFile(quads);
     readFile(scene);
     if (!options.models.empty())
         for (const std::string& path : objFilesIn(options.models)) readFile(path);
 
+    double torusread = NAN, quadsread = NAN;
     double torusnormals = timedModelTask("normals", torus, "kivFacetNormals+VertexNormals(90)", nullptr, normals,
-                                         torusread.kiv.seconds);
+                                         &torusread);
     double quadsnormals = timedModelTask("normals", quads, "kivFacetNormals+VertexNormals(90)", nullptr, normals,
-                                         quadsread.kiv.seconds);
-    timedModelTask("fit", torus, "kivFitToUnitCube", nullptr, [](KivModel* m) { kivFitToUnitCube(m); }, -1);
-    timedModelTask("texcoords", torus, "kivPlanarTexCoords", nullptr, kivPlanarTexCoords, -1);
-    timedModelTask("texcoords", torus, "kivSphereMapTexCoords", normals, kivSphereMapTexCoords, -1);
+                                         &quadsread);
+    timedModelTask("fit", torus, "kivFitToUnitCube", nullptr, [](KivModel* m) { kivFitToUnitCube(m); });
+    timedModelTask("texcoords", torus, "kivPlanarTexCoords", nullptr, kivPlanarTexCoords);
+    timedModelTask("texcoords", torus, "kivSphereMapTexCoords", normals, kivSphereMapTexCoords);
     writeBenchmark(torus, KIV_SMOOTH | KIV_TEXTURE, "KIV_SMOOTH|KIV_TEXTURE", options.inputs);
     writeBenchmark(quads, KIV_NONE, "KIV_NONE", options.inputs);
     weldBenchmark();
     if (!options.models.empty()) startupBenchmark(options.models + "/woman.obj");
 
     if (selected("read/")) {
-        readGoals(baseName(torus), torusread, fileBytes(torus));
-        readGoals(baseName(quads), quadsread, fileBytes(quads));
+        readGoals(baseName(torus), torusfigures, fileBytes(torus));
+        readGoals(baseName(quads), quadsfigures, fileBytes(quads));
     }
     if (selected("normals")) {
         addGoal("normals of torus_vtn.obj no slower than kivReadOBJ of the file",
-                !std::isnan(torusnormals) && !std::isnan(torusread.kiv.seconds),
-                torusnormals <= torusread.kiv.seconds, "%.2fx the read", torusnormals / torusread.kiv.seconds);
+                !std::isnan(torusnormals) && !std::isnan(torusread), torusnormals <= torusread, "%.2fx the read",
+                torusnormals / torusread);
         addGoal("normals of quads_v.obj no slower than kivReadOBJ of the file",
-                !std::isnan(quadsnormals) && !std::isnan(quadsread.kiv.seconds),
-                quadsnormals <= quadsread.kiv.seconds, "%.2fx the read", quadsnormals / quadsread.kiv.seconds);
+                !std::isnan(quadsnormals) && !std::isnan(quadsread), quadsnormals <= quadsread, "%.2fx the read",
+                quadsnormals / quadsread);
     }
     printGoals();
     if (logFd >= 0) close(logFd);
