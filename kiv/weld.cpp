@@ -150,14 +150,16 @@ uint64_t cellHash(const CellKey& key)
 
 // An occupied cell: its newest representative, the head of a list through
 // Search::next that runs down to the oldest (head 0 marks a free slot), with
-// a copy of the head's coordinates. Those name the cell, and they answer a
-// repeated position without a look into the result array.
+// a copy of the head's coordinates and whether the list goes on. Those name
+// the cell, and in the common cell of one representative they answer
+// without a look into the result array or the list.
 struct CellSlot {
     float position[3];
     unsigned int head;
+    unsigned int more;  // 1 when the cell holds older representatives
 };
 
-const CellSlot FREE_SLOT = {{0.0f, 0.0f, 0.0f}, 0};
+const CellSlot FREE_SLOT = {{0.0f, 0.0f, 0.0f}, 0, 0};
 
 struct Search {
     const float* distinct;  // the result array, representatives at 1..count
@@ -168,9 +170,10 @@ struct Search {
     size_t cellmask;
     size_t cellsused;
 
-    // One bit per value of the hash's high bits, set for every occupied
-    // cell: a block small enough to stay in cache, which rules out most
-    // empty cells without a look into the larger table.
+    // One bit per value of 24 of the hash's high bits (fewer for small
+    // inputs), set for every occupied cell: a block small enough to stay in
+    // cache, which rules out most empty cells without a look into the
+    // larger table.
     uint64_t* occupied;
     size_t occupiedmask;
     unsigned int* next;  // next older representative in the same cell, 0 ends
@@ -266,7 +269,7 @@ unsigned int lowestMatch(const Search& search, const float* v, const CellKey& ke
         if (sameBits(v, own->position)) {
             return own->head;
         }
-        for (unsigned int r = search.next[own->head]; r != 0; r = search.next[r]) {
+        for (unsigned int r = own->more ? search.next[own->head] : 0; r != 0; r = search.next[r]) {
             if (sameBits(v, representative(search, r))) {
                 return r;
             }
@@ -288,7 +291,7 @@ unsigned int lowestMatch(const Search& search, const float* v, const CellKey& ke
         if (kivWithinTolerance(v, cell->position, search.epsilon)) {
             best = best == 0 || cell->head < best ? cell->head : best;
         }
-        for (unsigned int r = search.next[cell->head]; r != 0; r = search.next[r]) {
+        for (unsigned int r = cell->more ? search.next[cell->head] : 0; r != 0; r = search.next[r]) {
             if ((best == 0 || r < best) && kivWithinTolerance(v, representative(search, r), search.epsilon)) {
                 best = r;
             }
@@ -309,6 +312,8 @@ void addRepresentative(Search& search, unsigned int r)
         ++search.cellsused;
         const size_t bit = occupancyBit(search, cellHash(key));
         search.occupied[bit / 64] |= uint64_t{1} << (bit % 64);
+    } else {
+        cell->more = 1;
     }
     search.next[r] = cell->head;
     cell->head = r;
@@ -348,9 +353,10 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
     search.cellsused = 0;
     search.cells = static_cast<CellSlot*>(std::calloc(search.cellmask + 1, sizeof(CellSlot)));
     search.next = static_cast<unsigned int*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(unsigned int)));
-    // Two bits per vector, from 4096 up to 2^21 (256 KiB).
+    // Sixteen bits per vector, from 4096 up to 2^24 (2 MiB): few false hits
+    // for the cells of a large model, in a block that still stays in cache.
     size_t bits = 4096;
-    while (bits < (size_t{1} << 21) && bits < 2 * static_cast<size_t>(count)) {
+    while (bits < (size_t{1} << 24) && bits < 16 * static_cast<size_t>(count)) {
         bits *= 2;
     }
     search.occupiedmask = bits - 1;
