@@ -121,6 +121,14 @@ void resetSceneState() {
     materialShininess = 0;
 }
 
+void finishApp() {
+    if (!started || !mainWindow) return;
+    for (int window : {mainWindow, panelWindow}) {
+        glutSetWindow(window);
+        glFinish();
+    }
+}
+
 Frame renderMain() { return render(mainWindow, mainDisplay); }
 
 Frame renderPanel() { return render(panelWindow, panelDisplay); }

@@ -17,6 +17,9 @@ void startApp();
 // and the loaded model stay.
 void resetSceneState();
 
+// Finishes the queued OpenGL work of both windows, if the app was started.
+void finishApp();
+
 struct Rgb {
     int r, g, b;
 };

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include "app_fixture.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -15,9 +15,8 @@ int main(int argc, char** argv) {
     }
 #endif
     const int result = RUN_ALL_TESTS();
-    // GLUT's exit-time teardown of the windows belongs to no test, and
-    // Mesa's software driver can take long over it: leave without it.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(result);
+    // Nothing queued is left for GLUT's exit-time teardown of the contexts,
+    // which the leak checker of the sanitizer build then follows.
+    finishApp();
+    return result;
 }
