@@ -361,16 +361,48 @@ bool fillFace(Filling& f, Scanner& s, Span token)
     }
 }
 
-// The fan of a face read in one sweep, as fillFace builds it.
+// The fan of a face read in one sweep, as fillFace builds it, each corner
+// resolved once. Only the corners of triangles that are stored are checked,
+// in the order fillFace checks them.
 bool storeFace(Filling& f, const FastFace& face)
 {
-    const Corner* c = face.corners;
-    if (face.count < 3) {
-        const Corner& last = c[face.count - 1];
-        return storeTriangle(f, face.form, c[0], face.count == 2 ? c[1] : c[0], last);
+    KivModel* model = f.model;
+    KivGroup* group = f.group;
+    if (!group) return true;
+    unsigned int triangles = face.count < 3 ? 1u : static_cast<unsigned int>(face.count - 2);
+    unsigned int room = model->trianglecount - f.triangles;
+    if (group->trianglecapacity - group->trianglecount < room) room = group->trianglecapacity - group->trianglecount;
+    if (triangles > room) triangles = room;
+    if (triangles == 0) return true;
+    int corners = face.count < 3 ? face.count : static_cast<int>(triangles) + 2;
+    bool texcoords = face.form == FORM_VT || face.form == FORM_VTN;
+    bool normals = face.form == FORM_VN || face.form == FORM_VTN;
+    unsigned int v[FAST_CORNERS], t[FAST_CORNERS], n[FAST_CORNERS];
+    for (int k = 0; k < corners; ++k) {
+        const Corner& c = face.corners[k];
+        t[k] = n[k] = 0;
+        if (!resolveIndex(f, c.v, c.vat, f.vertices, model->vertexcount, "vertex", &v[k])) return false;
+        if (texcoords &&
+            !resolveIndex(f, c.t, c.tat, f.texcoords, model->texcoordcount, "texture coordinate", &t[k]))
+            return false;
+        if (normals && !resolveIndex(f, c.n, c.nat, f.normals, model->normalcount, "normal", &n[k])) return false;
     }
-    for (int k = 2; k < face.count; ++k)
-        if (!storeTriangle(f, face.form, c[0], c[k - 1], c[k])) return false;
+    for (unsigned int i = 0; i < triangles; ++i) {
+        // Corners of the fan (0, i + 1, i + 2); a short face repeats its last.
+        int b = face.count < 3 ? (face.count == 2 ? 1 : 0) : static_cast<int>(i) + 1;
+        int c = face.count < 3 ? face.count - 1 : static_cast<int>(i) + 2;
+        KivTriangle& tri = model->triangles[f.triangles];
+        tri.vertexindices[0] = v[0];
+        tri.vertexindices[1] = v[b];
+        tri.vertexindices[2] = v[c];
+        tri.texcoordindices[0] = t[0];
+        tri.texcoordindices[1] = t[b];
+        tri.texcoordindices[2] = t[c];
+        tri.normalindices[0] = n[0];
+        tri.normalindices[1] = n[b];
+        tri.normalindices[2] = n[c];
+        group->triangles[group->trianglecount++] = f.triangles++;
+    }
     return true;
 }
 
