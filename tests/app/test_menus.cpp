@@ -206,7 +206,12 @@ TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat)
     EXPECT_EQ(menusAfter, menusBefore);
     EXPECT_EQ(entryCounts(menusAfter), (std::vector<int>{3, 5, 9, 15, 6, 4}));
     ASSERT_GT(rssBefore, 0);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine, so resident memory
+    // grows in that build whatever the program does; its leak check at exit
+    // stands in for this one there.
     EXPECT_LT(rssAfter - rssBefore, 1024) << "resident memory grew";
+#endif
 }
 
 } // namespace
