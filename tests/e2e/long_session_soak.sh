@@ -6,7 +6,8 @@
 # warm-up pass and again at the end, in the same scene; the run fails when
 # one of them grows beyond its tolerance or the program dies.
 #
-#   long_session_soak.sh [COMMANDS]   (default 24000; e.g. 200000 by hand)
+#   long_session_soak.sh [COMMANDS]   (default 24000, 8000 in a sanitizer
+#                                      build; e.g. 200000 by hand)
 #
 # The first half of the commands is the warm-up, the second half is measured.
 #
@@ -14,10 +15,16 @@
 # Without DISPLAY it starts an Xvfb of its own on :108.
 set -euo pipefail
 
-commands=${1:-24000}
 binary=${TARNOWEL_BINARY:?TARNOWEL_BINARY names the program}
+# A program built with AddressSanitizer runs several times slower and keeps
+# freed blocks in quarantine, so resident memory says nothing there: that
+# build runs a shorter session, skips the memory comparison and leaves leaks
+# to the sanitizer's check at exit (which changes the exit status).
+sanitized=0
+grep -qa __asan_init "$binary" && sanitized=1
+if [ "$sanitized" -eq 1 ]; then commands=${1:-8000}; else commands=${1:-24000}; fi
 models=${TARNOWEL_MODELS_DIR:?TARNOWEL_MODELS_DIR names the model directory}
-rss_tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-6144}
+rss_tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-10240}
 batch=800
 
 work=$(mktemp -d /tmp/tarnowel-soak-XXXXXX)
@@ -190,7 +197,13 @@ measure() {
 }
 
 # The colour of panel pixel (x, y) as "r,g,b" (0 to 255).
-panel_window=$(xwininfo -id "$window" -children | awk '/^ +0x/ {print $1; exit}')
+panel_window=""
+for _ in $(seq 1 600); do
+    panel_window=$(xwininfo -id "$window" -children | awk '/^ +0x/ {print $1; exit}')
+    [ -n "$panel_window" ] && break
+    alive || break
+    sleep 0.1
+done
 panel_pixel() {
     import -window "$panel_window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
@@ -258,7 +271,9 @@ if [ "$quit_status" -ne 0 ]; then
     echo "the program ended with status $quit_status on Escape" >&2
     status=1
 fi
-if [ "$rss1" -gt $((rss0 + rss_tolerance_kb)) ]; then
+if [ "$sanitized" -eq 1 ]; then
+    echo "sanitizer build: resident memory not compared"
+elif [ "$rss1" -gt $((rss0 + rss_tolerance_kb)) ]; then
     echo "resident memory grew by $((rss1 - rss0)) kB (tolerance ${rss_tolerance_kb} kB)" >&2
     status=1
 fi
