@@ -176,6 +176,13 @@ inline bool readFloat(Scanner& s, float* value)
         uint64_t whole, fraction;
         unsigned int wholelength = digitRun8(q, &whole);
         const char* r = q + wholelength;
+        if (wholelength > 0 && wholelength < 8 && *r != '.' && (*r | 0x20) != 'e' && (*r | 0x20) != 'x') {
+            // A whole number of up to seven digits is exact in single precision.
+            float result = static_cast<float>(whole);
+            *value = negative ? -result : result;
+            s.p = r;
+            return true;
+        }
         if (wholelength < 8 && *r == '.') {
             unsigned int fractionlength = digitRun8(r + 1, &fraction);
             const char* after = r + 1 + fractionlength;
