@@ -25,7 +25,11 @@ mkdir -p "$top/out"
 ../tarnowel "$@" &
 app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tarnowel$' | head -n 1)
-sleep 2
+sleep 1
+# The first frame lights the walls with the lights no frame has set yet; one
+# redraw, asked for by a key without a meaning, shows them as they stay.
+xdotool mousemove --window "$window" 300 450 key x
+sleep 1
 import -window "$window" "$shot"
 kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
