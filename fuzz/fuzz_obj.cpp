@@ -2,7 +2,8 @@
 // file. It is parsed as if it stood in a scratch directory that also holds
 // the material libraries a.mtl and b.mtl, so mtllib lines resolve and
 // usemtl lines find materials. Every model that comes back must keep its
-// indices inside its arrays; a failure must come with a message.
+// indices inside its arrays, also after the operations that rebuild them
+// (normals, texture coordinates, welding); a failure must come with a message.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,15 @@ void removeScratch()
     rmdir(directory.c_str());
 }
 
+void requireInBounds(const KivModel* model, const char* when)
+{
+    char fault[256];
+    if (modelBoundsFault(model, fault, sizeof fault)[0] != '\0') {
+        std::fprintf(stderr, "model out of bounds %s: %s\n", when, fault);
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -68,11 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    char fault[256];
-    if (modelBoundsFault(model, fault, sizeof fault)[0] != '\0') {
-        std::fprintf(stderr, "model out of bounds: %s\n", fault);
-        std::abort();
-    }
+    requireInBounds(model, "as read");
+    // Then what the application does with every model it reads, and the
+    // operations that rebuild arrays and renumber indices.
+    kivFitToUnitCube(model);
+    kivFacetNormals(model);
+    if (model->facetnorms) kivVertexNormals(model, 90);
+    requireInBounds(model, "after normals");
+    if (model->normals) kivSphereMapTexCoords(model);
+    kivPlanarTexCoords(model);
+    kivWeldVertices(model, 0.001f);
+    requireInBounds(model, "after welding");
     kivDeleteModel(model);
     return 0;
 }

@@ -43,13 +43,14 @@ inline const char* modelBoundsFault(const KivModel* model, char* out, size_t siz
         return out;
     }
     touch(&model->vertices[3 * static_cast<size_t>(model->vertexcount) + 2]);
-    if ((model->normals == nullptr) != (model->normalcount == 0)) {
+    // An operation that rebuilds an array for a count of 0 keeps its slot 0.
+    if (model->normals == nullptr && model->normalcount != 0) {
         std::snprintf(out, size, "normals %p with normalcount %u", static_cast<void*>(model->normals),
                       model->normalcount);
         return out;
     }
     if (model->normals) touch(&model->normals[3 * static_cast<size_t>(model->normalcount) + 2]);
-    if ((model->texcoords == nullptr) != (model->texcoordcount == 0)) {
+    if (model->texcoords == nullptr && model->texcoordcount != 0) {
         std::snprintf(out, size, "texcoords %p with texcoordcount %u",
                       static_cast<void*>(model->texcoords), model->texcoordcount);
         return out;
