@@ -11,11 +11,14 @@
 #
 # The first half of the commands is the warm-up, the second half is measured.
 #
-# Needs TARNOWEL_BINARY and TARNOWEL_MODELS_DIR (set by the test suite).
-# Without DISPLAY it starts an Xvfb of its own on :108.
+# The test suite sets TARNOWEL_BINARY and TARNOWEL_MODELS_DIR; by hand they
+# default to build-tests/tarnowel and its models directory. Without DISPLAY
+# it starts an Xvfb of its own on :108.
 set -euo pipefail
 
-binary=${TARNOWEL_BINARY:?TARNOWEL_BINARY names the program}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+binary=${TARNOWEL_BINARY:-$root/build-tests/tarnowel}
+[ -x "$binary" ] || { echo "long_session_soak: no program at $binary (set TARNOWEL_BINARY)" >&2; exit 1; }
 # A program built with AddressSanitizer runs several times slower and keeps
 # freed blocks in quarantine, so resident memory says nothing there: that
 # build runs a shorter session, skips the memory comparison and leaves leaks
@@ -23,7 +26,7 @@ binary=${TARNOWEL_BINARY:?TARNOWEL_BINARY names the program}
 sanitized=0
 grep -qa __asan_init "$binary" && sanitized=1
 if [ "$sanitized" -eq 1 ]; then commands=${1:-8000}; else commands=${1:-24000}; fi
-models=${TARNOWEL_MODELS_DIR:?TARNOWEL_MODELS_DIR names the model directory}
+models=${TARNOWEL_MODELS_DIR:-$(dirname "$binary")/models}
 rss_tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-10240}
 batch=800
 
