@@ -10,6 +10,8 @@
 #include "kiv/kiv.h"
 #include "kiv/text_scan.h"
 
+#include <sys/mman.h>
+
 namespace {
 
 using textscan::Scanner;
@@ -423,6 +425,27 @@ const char* lastNewline(const char* text, size_t length)
     return last ? static_cast<const char*>(last) : text;
 }
 
+// A zeroed array of `count` elements of `size` bytes. A large block comes
+// from a fresh mapping that calloc leaves untouched; asking for huge pages on
+// the 2 MiB stretches inside it, before anything is written, turns a
+// million-triangle model's tens of thousands of page faults into a few
+// dozen. The stretch at either end keeps small pages, so the block's
+// resident size stays its own size.
+void* allocateArray(size_t count, size_t size)
+{
+    void* block = std::calloc(count, size);
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t HUGE_PAGE = uintptr_t{1} << 21;
+    const size_t bytes = count * size;
+    if (block && bytes >= 4 * HUGE_PAGE) {
+        uintptr_t start = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(HUGE_PAGE - 1);
+        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
+}
+
 }  // namespace
 
 bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error)
@@ -488,7 +511,7 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
     for (KivGroup* g = model->groups; g; g = g->next) {
         std::free(g->triangles);
         g->triangles = g->trianglecount
-                           ? static_cast<unsigned int*>(std::malloc(sizeof(unsigned int) * g->trianglecount))
+                           ? static_cast<unsigned int*>(allocateArray(g->trianglecount, sizeof(unsigned int)))
                            : nullptr;
         g->trianglecapacity = g->trianglecount;
         g->trianglecount = 0;
@@ -568,14 +591,16 @@ KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, K
         kivDeleteModel(model);
         return nullptr;
     }
-    model->vertices = static_cast<float*>(std::calloc(3 * (static_cast<size_t>(model->vertexcount) + 1), sizeof(float)));
+    model->vertices =
+        static_cast<float*>(allocateArray(3 * (static_cast<size_t>(model->vertexcount) + 1), sizeof(float)));
     if (model->normalcount)
-        model->normals = static_cast<float*>(std::calloc(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float)));
+        model->normals =
+            static_cast<float*>(allocateArray(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float)));
     if (model->texcoordcount)
         model->texcoords =
-            static_cast<float*>(std::calloc(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float)));
+            static_cast<float*>(allocateArray(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float)));
     model->triangles = static_cast<KivTriangle*>(
-        std::calloc(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
+        allocateArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
     if (!kivSecondPass(model, text, length, error)) {
         kivDeleteModel(model);
         return nullptr;
