@@ -15,8 +15,9 @@ args=(--inputs "$work" --repeat 1 --scale 0.005)
 cat "$work/table.txt"
 
 fail() { echo "bench smoke: $*" >&2; exit 1; }
-# A row whose child crashed or ended the process says FAILED.
-! grep -q 'FAILED' "$work/table.txt" || fail "a measurement failed"
+# A row whose child crashed or ended the process says FAILED; the peer
+# loaders' own failures are theirs.
+! grep 'FAILED' "$work/table.txt" | grep -vqE ' (tinyobjloader|assimp) ' || fail "a measurement failed"
 for task in 'read()' kivReadOBJ 'kivParseOBJ (text in memory)' 'kivFacetNormals+VertexNormals(90)' kivFitToUnitCube kivPlanarTexCoords \
             kivSphereMapTexCoords kivWriteOBJ 'fprintf("%f") writer' kivWeldVertices 'plain quadratic scan'; do
     grep -qF " $task " "$work/table.txt" || fail "no row for $task"

@@ -116,7 +116,7 @@ const int valueCount = 8;
 // `value` (each task says which is which), the growth of its resident size
 // while it worked, and a note.
 struct ChildResult {
-    int ok;
+    int ok;  // 1 done; a task sets -1 (and a note) for a failure it noticed
     double value[valueCount];
     double peakbytes;
     char note[200];
@@ -179,6 +179,11 @@ ChildResult runInChild(const std::function<void(ChildResult&)>& work)
         else
             std::snprintf(result.note, sizeof result.note, "FAILED: exit status %d",
                           WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    } else if (result.ok != 1) {
+        char note[sizeof result.note];
+        std::snprintf(note, sizeof note, "FAILED: %.190s", result.note);
+        std::memcpy(result.note, note, sizeof note);
+        result.ok = 0;
     }
     return result;
 }
@@ -258,8 +263,12 @@ void printRow(const std::string& input, double bytes, const std::string& task, d
     if (seconds >= 0 && kivseconds > 0) std::snprintf(ratio, sizeof ratio, "%.2f", seconds / kivseconds);
     if (peakbytes >= 0) std::snprintf(peak, sizeof peak, "%.1f", peakbytes / MB);
     if (triangles >= 0) std::snprintf(tris, sizeof tris, "%.0f", triangles);
+    // Messages of the library end in a line end; a row keeps to one line.
+    std::string text = note;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     std::printf("%-15s %8s  %-30s %10s %9s %7s %9s %10s  %s\n", input.c_str(), size, task.c_str(), ms, rate,
-                ratio, peak, tris, note.c_str());
+                ratio, peak, tris, text.c_str());
     std::fflush(stdout);
 }
 
@@ -388,7 +397,7 @@ void loadKivParse(const std::string& path, ChildResult& r)
     std::free(text);
     if (!model) {
         r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "failed: %.150s", error.message);
+        std::snprintf(r.note, sizeof r.note, "%.150s", error.message);
         return;
     }
     r.value[1] = model->trianglecount;
@@ -411,7 +420,7 @@ void loadTinyobj(const std::string& path, ChildResult& r)
     r.value[1] = triangles;
     if (!done) {
         r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "failed: %.150s", err.c_str());
+        std::snprintf(r.note, sizeof r.note, "%.150s", err.c_str());
     }
 }
 #endif
@@ -424,7 +433,7 @@ void loadAssimp(const std::string& path, ChildResult& r)
     r.value[0] = now() - start;
     if (!scene) {
         r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "failed: %.150s", aiGetErrorString());
+        std::snprintf(r.note, sizeof r.note, "%.150s", aiGetErrorString());
         return;
     }
     // Without post-processing faces stay polygons: count their fans.
