@@ -15,7 +15,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
+
+// Zeroed working memory that the search reads at random (the cell table,
+// the lists, the occupancy bitmap): a large block gets 2 MiB pages, so the
+// lookups do not miss in the TLB on top of the cache. The block comes from
+// a fresh mapping that calloc leaves untouched, one huge page larger than
+// asked, so that the aligned stretch advised covers all of the part used.
+struct Block {
+    void* raw;   // what calloc returned, for free
+    void* data;  // the zeroed bytes asked for
+};
+
+constexpr uintptr_t HUGE_PAGE = uintptr_t{1} << 21;
+
+Block allocateBlock(size_t count, size_t size)
+{
+    const size_t bytes = count * size;
+    if (bytes < HUGE_PAGE) {
+        void* raw = std::calloc(count, size);
+        return Block{raw, raw};
+    }
+    void* raw = std::calloc(bytes + HUGE_PAGE, 1);
+    uintptr_t start = (reinterpret_cast<uintptr_t>(raw) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+#ifdef MADV_HUGEPAGE
+    uintptr_t end = (start + bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    if (end > reinterpret_cast<uintptr_t>(raw) + bytes + HUGE_PAGE) end -= HUGE_PAGE;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+    return Block{raw, reinterpret_cast<void*>(start)};
+}
 
 // How a vector's number is left in the storage of its x component.
 enum NumberForm {
@@ -177,6 +208,9 @@ struct Search {
     uint64_t* occupied;
     size_t occupiedmask;
     unsigned int* next;  // next older representative in the same cell, 0 ends
+    void* cellsraw;      // the blocks of cells, occupied and next, for free
+    void* occupiedraw;
+    void* nextraw;
 };
 
 CellKey cellOf(const Search& search, const float* v)
@@ -216,9 +250,12 @@ CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash)
 void growCells(Search& search)
 {
     CellSlot* old = search.cells;
+    void* oldraw = search.cellsraw;
     const size_t oldsize = search.cellmask + 1;
     search.cellmask = 2 * oldsize - 1;
-    search.cells = static_cast<CellSlot*>(std::calloc(2 * oldsize, sizeof(CellSlot)));
+    const Block cells = allocateBlock(2 * oldsize, sizeof(CellSlot));
+    search.cells = static_cast<CellSlot*>(cells.data);
+    search.cellsraw = cells.raw;
     const size_t ahead = 16;
     for (size_t i = 0; i < oldsize; ++i) {
         if (i + ahead < oldsize && old[i + ahead].head != 0) {
@@ -229,7 +266,7 @@ void growCells(Search& search)
             *findCell(search, key, cellHash(key)) = old[i];
         }
     }
-    std::free(old);
+    std::free(oldraw);
 }
 
 // The cells a finite vector's matches may lie in, with their hashes; the
@@ -351,8 +388,12 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
     search.reach = static_cast<double>(epsilon) * search.inversewidth + 1.0 / (1ULL << 40);
     search.cellmask = 1023;
     search.cellsused = 0;
-    search.cells = static_cast<CellSlot*>(std::calloc(search.cellmask + 1, sizeof(CellSlot)));
-    search.next = static_cast<unsigned int*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(unsigned int)));
+    const Block cells = allocateBlock(search.cellmask + 1, sizeof(CellSlot));
+    search.cells = static_cast<CellSlot*>(cells.data);
+    search.cellsraw = cells.raw;
+    const Block next = allocateBlock(static_cast<size_t>(count) + 1, sizeof(unsigned int));
+    search.next = static_cast<unsigned int*>(next.data);
+    search.nextraw = next.raw;
     // Sixteen bits per vector, from 4096 up to 2^24 (2 MiB): few false hits
     // for the cells of a large model, in a block that still stays in cache.
     size_t bits = 4096;
@@ -360,7 +401,9 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
         bits *= 2;
     }
     search.occupiedmask = bits - 1;
-    search.occupied = static_cast<uint64_t*>(std::calloc(bits / 64, sizeof(uint64_t)));
+    const Block occupied = allocateBlock(bits / 64, sizeof(uint64_t));
+    search.occupied = static_cast<uint64_t*>(occupied.data);
+    search.occupiedraw = occupied.raw;
 
     // Own cells are found AHEAD vectors early, and their table slots asked
     // for then, so that repeated positions do not wait on memory vector by
@@ -407,9 +450,9 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
         storeNumber(v, number, form);
     }
 
-    std::free(search.cells);
-    std::free(search.occupied);
-    std::free(search.next);
+    std::free(search.cellsraw);
+    std::free(search.occupiedraw);
+    std::free(search.nextraw);
     return distinctcount;
 }
 
