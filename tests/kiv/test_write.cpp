@@ -163,6 +163,7 @@ TEST(FormatNumber, FloatMatchesPrintfEverywhere)
     std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-7f, -1e-7f, -4e-7f, -5e-7f, -6e-7f, 1e-30f,
                                  -1e-30f, FLT_MIN, -FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MAX, -FLT_MAX,
                                  0.9999995f, 0.9999996f, 999999.94f, 1.8e13f, 1.9e13f, 9.2e12f, 4294967296.0f,
+                                 4294967040.0f, 4294967808.0f, 1e9f, 1e10f, 1e12f, 999999995904.0f, 1000000061440.0f,
                                  16777216.0f, 16777217.0f, 3.4e15f, 1e18f, 1e19f, 1e20f, INFINITY, -INFINITY, NAN,
                                  -NAN, 507.8125f, 0.33333334f, 65.0f / 128.0f};
     // Ties: a/128 for odd a puts an exact half in the seventh decimal, which
@@ -206,7 +207,21 @@ TEST(FormatNumber, FloatMatchesPrintfEverywhere)
 
 TEST(FormatNumber, IndexPrintsLikeSignedDecimal)
 {
-    for (unsigned int value : {0u, 1u, 9u, 10u, 4294967u, 2147483647u, 2147483648u, 4294967295u}) {
+    // Every digit count from both sides of its boundary, the sign boundary,
+    // and random values of every length.
+    std::vector<unsigned int> values = {0u, 4294967u, 2147483647u, 2147483648u, 2147483649u, 4294967295u};
+    for (unsigned int power = 1; power <= 1000000000u; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        values.push_back(0u - power);
+        values.push_back(0u - power + 1);
+        if (power == 1000000000u)
+            break;
+    }
+    std::mt19937 random(1221);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(static_cast<unsigned int>(random()) >> (random() % 32));
+    for (unsigned int value : values) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%d", static_cast<int>(value));
         char actual[kivNumberRoom];
