@@ -62,27 +62,29 @@ void putChar(Output& out, char c)
     out.buffer[out.used++] = c;
 }
 
-void putFloat(Output& out, float value)
-{
-    reserve(out, kivNumberRoom);
-    out.used += kivFormatFloat(value, out.buffer + out.used);
-}
-
 void putIndex(Output& out, unsigned int value)
 {
     reserve(out, kivNumberRoom);
     out.used += kivFormatIndex(value, out.buffer + out.used);
 }
 
+// Room for one whole line of numbers: a keyword, up to 3 floats or 9
+// indices with their separators, and the line end.
+constexpr size_t lineRoom = 8 + 9 * (kivNumberRoom + 2);
+
 // keyword followed by count " %f" values and a line end.
-void putFloats(Output& out, const char* keyword, const float* values, int count)
+void putFloats(Output& out, const char* keyword, size_t keywordLength, const float* values, int count)
 {
-    putText(out, keyword);
+    reserve(out, lineRoom);
+    char* line = out.buffer + out.used;
+    std::memcpy(line, keyword, keywordLength);
+    char* end = line + keywordLength;
     for (int i = 0; i < count; ++i) {
-        putChar(out, ' ');
-        putFloat(out, values[i]);
+        *end++ = ' ';
+        end += kivFormatFloat(values[i], end);
     }
-    putChar(out, '\n');
+    *end++ = '\n';
+    out.used += static_cast<size_t>(end - line);
 }
 
 bool openOutput(Output& out, const char* path)
@@ -185,22 +187,26 @@ void putFace(Output& out, const KivTriangle& triangle, unsigned int mode)
     bool texture = (mode & KIV_TEXTURE) != 0;
     bool smooth = (mode & KIV_SMOOTH) != 0;
     bool flat = (mode & KIV_FLAT) != 0;
-    putChar(out, 'f');
+    reserve(out, lineRoom);
+    char* line = out.buffer + out.used;
+    char* end = line;
+    *end++ = 'f';
     for (int k = 0; k < 3; ++k) {
-        putChar(out, ' ');
-        putIndex(out, triangle.vertexindices[k]);
+        *end++ = ' ';
+        end += kivFormatIndex(triangle.vertexindices[k], end);
         if (texture) {
-            putChar(out, '/');
-            putIndex(out, triangle.texcoordindices[k]);
+            *end++ = '/';
+            end += kivFormatIndex(triangle.texcoordindices[k], end);
         } else if (smooth || flat) {
-            putChar(out, '/');
+            *end++ = '/';
         }
         if (smooth || flat) {
-            putChar(out, '/');
-            putIndex(out, smooth ? triangle.normalindices[k] : triangle.facetindex);
+            *end++ = '/';
+            end += kivFormatIndex(smooth ? triangle.normalindices[k] : triangle.facetindex, end);
         }
     }
-    putChar(out, '\n');
+    *end++ = '\n';
+    out.used += static_cast<size_t>(end - line);
 }
 
 void putCountLine(Output& out, unsigned int count, const char* what)
@@ -255,9 +261,9 @@ bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char*
         putText(out, "newmtl ");
         putText(out, material.name);
         putChar(out, '\n');
-        putFloats(out, "Ka", material.ambient, 3);
-        putFloats(out, "Kd", material.diffuse, 3);
-        putFloats(out, "Ks", material.specular, 3);
+        putFloats(out, "Ka", 2, material.ambient, 3);
+        putFloats(out, "Kd", 2, material.diffuse, 3);
+        putFloats(out, "Ks", 2, material.specular, 3);
         // Back from OpenGL's 0..128 to the file's 0..1000, in double: the
         // result is not a float, so printf formats it.
         char line[512];
@@ -306,7 +312,7 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
     putChar(out, '\n');
     putCountLine(out, model->vertexcount, " vertices\n");
     for (unsigned int k = 1; k <= model->vertexcount; ++k)
-        putFloats(out, "v", &model->vertices[3 * static_cast<size_t>(k)], 3);
+        putFloats(out, "v", 1, &model->vertices[3 * static_cast<size_t>(k)], 3);
 
     if (mode & (KIV_SMOOTH | KIV_FLAT)) {
         bool smooth = (mode & KIV_SMOOTH) != 0;
@@ -315,14 +321,14 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
         putChar(out, '\n');
         putCountLine(out, count, " normals\n");
         for (unsigned int k = 1; k <= count; ++k)
-            putFloats(out, "vn", &normals[3 * static_cast<size_t>(k)], 3);
+            putFloats(out, "vn", 2, &normals[3 * static_cast<size_t>(k)], 3);
     }
 
     if (mode & KIV_TEXTURE) {
         putChar(out, '\n');
         putCountLine(out, model->texcoordcount, " texcoords\n");
         for (unsigned int k = 1; k <= model->texcoordcount; ++k)
-            putFloats(out, "vt", &model->texcoords[2 * static_cast<size_t>(k)], 2);
+            putFloats(out, "vt", 2, &model->texcoords[2 * static_cast<size_t>(k)], 2);
     }
 
     putChar(out, '\n');
