@@ -12,6 +12,10 @@
 
 #include <sys/mman.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using textscan::Scanner;
@@ -238,6 +242,132 @@ bool readFaceFast(const Scanner& s, FastFace& face)
     face.resume = q;
     return true;
 }
+
+#ifdef __SSE2__
+// Bit masks over the 128 bytes from a point of the text, bit i for byte i;
+// lines under 64 bytes are worked on in 64 bits.
+__extension__ typedef unsigned __int128 LineMask128;
+
+inline int bitCount(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+inline int bitCount(LineMask128 x)
+{
+    return bitCount(static_cast<uint64_t>(x)) + bitCount(static_cast<uint64_t>(x >> 64));
+}
+
+// Bit i of the result is the parity of the bits 0..i of x.
+template <typename Mask>
+inline Mask prefixParity(Mask x)
+{
+    for (unsigned int shift = 1; shift < 8 * sizeof(Mask); shift *= 2) x ^= x << shift;
+    return x;
+}
+
+// Whether the disjoint bit sets a and b take turns from the lowest bit up,
+// a first and b last: a b a b ... a b.
+template <typename Mask>
+inline bool inTurns(Mask a, Mask b)
+{
+    const Mask events = a | b;
+    const Mask parity = prefixParity(events);
+    const Mask odd = events & parity;
+    return a == odd && b == (events & ~odd) && (parity >> (8 * sizeof(Mask) - 1)) == 0;
+}
+
+// The form shared by every word of a line of `length` bytes (bit i for
+// byte i, under the width of Mask) of digits, slashes and spaces, the first
+// a space, and the number of words: false when some word is not digits with
+// the slashes of the first word's form between them: none (v); one (v/t);
+// two apart (v/t/n); two together (v//n).
+template <typename Mask>
+bool lineForm(Mask digit, Mask slash, Mask space, unsigned int length, FaceForm& form, int& words)
+{
+    const Mask line = (Mask{1} << length) - 1;
+    if (((digit | slash | space) & line) != line || !(space & 1)) return false;
+    const Mask word = (digit | slash) & line;
+    const Mask starts = word & ~(word << 1);
+    const Mask ends = word & ~(word >> 1);
+    slash &= line;
+    if (starts == 0 || (slash & (starts | ends)) != 0) return false;
+    const Mask pairs = slash & (slash >> 1);
+    if (slash == 0) {
+        form = FORM_V;
+    } else if (pairs != 0) {
+        if ((pairs & (pairs >> 1)) != 0 || slash != (pairs | (pairs << 1)) || !inTurns(starts, pairs)) return false;
+        form = FORM_VN;
+    } else if (inTurns(starts, slash)) {
+        form = FORM_VT;
+    } else {
+        const Mask first = slash & prefixParity(slash);
+        if (!inTurns(starts, first) || !inTurns(starts, slash & ~first)) return false;
+        form = FORM_VTN;
+    }
+    words = bitCount(starts);
+    return true;
+}
+
+// The counting pass's face, when its line is plain: under 128 bytes of
+// digits, slashes and spaces before the line end, every corner in the form
+// of the first, the next line not beginning with a number. Those are faces
+// readFaceFast takes whole, and on them it finds as many corners as there
+// are words and stops at the line end; here that is found from bit masks of
+// the whole line at once rather than number by number, each of which would
+// wait on the one before. Anything else returns false and the face goes the
+// number-by-number way. `s.p` stands just after the f keyword.
+bool countFaceLine(const Scanner& s, FastFace& face)
+{
+    const char* p = s.p;
+    if (s.end - p < 128) return false;
+    LineMask128 digit = 0, slash = 0, space = 0, newline = 0;
+    for (int i = 0; i < 8; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+        const int shift = 16 * i;
+        digit |= static_cast<LineMask128>(static_cast<unsigned>(_mm_movemask_epi8(isdigit))) << shift;
+        slash |= static_cast<LineMask128>(static_cast<unsigned>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')))))
+                 << shift;
+        space |= static_cast<LineMask128>(static_cast<unsigned>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))))
+                 << shift;
+        newline |= static_cast<LineMask128>(static_cast<unsigned>(
+                       _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+                   << shift;
+        // Most lines end in the first 64 bytes.
+        if (i == 3 && static_cast<uint64_t>(newline) != 0) break;
+    }
+    const uint64_t low = static_cast<uint64_t>(newline);
+    FaceForm form;
+    int words;
+    unsigned int length;
+    if (low != 0) {
+        length = static_cast<unsigned int>(__builtin_ctzll(low));
+        if (!lineForm<uint64_t>(static_cast<uint64_t>(digit), static_cast<uint64_t>(slash),
+                                static_cast<uint64_t>(space), length, form, words))
+            return false;
+    } else {
+        const uint64_t high = static_cast<uint64_t>(newline >> 64);
+        if (high == 0) return false;
+        length = 64 + static_cast<unsigned int>(__builtin_ctzll(high));
+        if (!lineForm<LineMask128>(digit, slash, space, length, form, words)) return false;
+    }
+    // A number at the start of the next line would continue the face.
+    const char* r = p + length + 1;
+    while (r < s.end && textscan::isBlank(static_cast<unsigned char>(*r))) ++r;
+    if (r < s.end && startsNumber(*r)) return false;
+    face.form = form;
+    face.count = words;
+    face.resume = p + length;
+    return true;
+}
+#endif
 
 void unknownToken(const Scanner& s, Span token, KivError* error)
 {
@@ -489,7 +619,11 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
         case 'f': {
             unsigned int added;
             FastFace face;
-            if (s.p < lastnewline && readFaceFast<false>(s, face)) {
+            if (s.p < lastnewline && (
+#ifdef __SSE2__
+                                         countFaceLine(s, face) ||
+#endif
+                                         readFaceFast<false>(s, face))) {
                 added = face.count > 3 ? static_cast<unsigned int>(face.count - 2) : 1;
                 s.p = face.resume;
             } else {

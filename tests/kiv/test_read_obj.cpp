@@ -180,6 +180,48 @@ TEST(ReadOBJ, PlainFacesReadAlikeEitherWay)
     kivDeleteModel(exact);
 }
 
+// The counting pass takes plain face lines from masks of the whole line;
+// these lines sit on the borders of what it takes (words of mixed forms,
+// slashes at word ends or in threes, lines of about 64 and 128 bytes, a next
+// line that continues the face). Each must count and fill as the same face
+// read the exact way, its first corner on a line of its own.
+TEST(ReadOBJ, FaceLinesCountAlikeEitherWay)
+{
+    // Faces of v/t/n corners with trailing blanks, `length` bytes after the f.
+    auto ofLength = [](size_t length) {
+        std::string line;
+        while (line.size() + 6 <= length) line += " 1/2/3";
+        return line + std::string(length - line.size(), ' ');
+    };
+    const std::string lines[] = {
+        " 1 2 3 4", " 1/2 3/4 5/6", " 1/2/3 4/5/6 7/8/9 1/2/3", " 1//2 3//4 5//6", "   1 2 3   ",
+        " 1/2/3 4/5 6/7/8", " 1/2 3/4/5 6/7", " 1//2 3/4 5//6", " 1/2/3 4//5 6/7/8", " 1 2/3 4",
+        " 1//2 3///4 5//6", " 1 2 3///4", " 1//2//3 4//5 6//7", " 1/2/3/4 5/6/7/8 9/1/2/3",
+        " 1/2/3 4/5 6/7/8/9 1/2/3", " 1/ 2 3", " 1 /2 3", " 1 2 3 /", " 12//34 5/6/7 8//9", " 1 2 3 # note", " 1\t2 3", " 1 2 -3", " 1 2 3\r", " 1 2\n3 4",
+        " 1 2\n -3 4", " 1/2/3 4/5/6\n\n7/8/9", ofLength(63), ofLength(64), ofLength(65),
+        ofLength(126), ofLength(127), ofLength(128), ofLength(60) + "7/8/9", ofLength(120) + " 7/8/9",
+        ofLength(120) + " 7/8 9",
+    };
+    TempDir dir;
+    const std::string header = elements(99, 99, 99);
+    // Enough text after the face for whole-line masks to be taken.
+    const std::string trailer = "g after\nf 1 2 3\n# " + std::string(200, '.') + "\n";
+    for (const std::string& line : lines) {
+        SCOPED_TRACE("f" + line);
+        KivModel* swept = readText(dir, header + "f" + line + "\n" + trailer, "swept.obj");
+        KivModel* exact = readText(dir, header + "f\n" + line.substr(1) + "\n" + trailer, "exact.obj");
+        EXPECT_EQ(swept->trianglecount, exact->trianglecount);
+        EXPECT_EQ(triangleList(swept), triangleList(exact));
+        EXPECT_EQ(groupList(swept), groupList(exact));
+        // A count above the triangles filled would not show in them.
+        for (const KivGroup *g = swept->groups, *h = exact->groups; g && h; g = g->next, h = h->next)
+            EXPECT_EQ(g->trianglecapacity, h->trianglecapacity) << g->name;
+        expectSound(swept);
+        kivDeleteModel(swept);
+        kivDeleteModel(exact);
+    }
+}
+
 TEST(ReadOBJ, RelativeIndicesCountFromTheElementsReadSoFar)
 {
     TempDir dir;
