@@ -2,26 +2,49 @@
 // helpers they are built from. All vector arithmetic is single precision; the
 // length in kivMakeUnit and the crease threshold are the only double steps.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "kiv/check.h"
 #include "kiv/kiv.h"
 
 namespace {
 
-constexpr unsigned int noEntry = 0xFFFFFFFFu;
-
 // One corner of one triangle in the list of the vertex it stands on. The
-// entries of all corners live in one block and link by index, so building
-// the lists costs no allocation per corner.
+// lists of all vertices lie end to end in one block, each vertex's from the
+// highest-numbered triangle (and corner) down, so building them costs no
+// allocation per corner and walking one reads consecutive entries.
 struct CornerEntry {
     unsigned int triangle;  // 0-based
-    unsigned int next;      // next entry of the same vertex, or noEntry
     unsigned char corner;   // 0, 1 or 2
     unsigned char averaged;
 };
+
+// An array of count elements of size bytes, zeroed when asked. A large
+// block comes from a fresh mapping that no one has touched yet; asking for
+// huge pages on the 2 MiB stretches inside it, before anything is written,
+// saves most of the page faults its first writes would take. The stretches
+// at either end keep small pages, so the block's resident size stays its
+// own size.
+void* allocateArray(size_t count, size_t size, bool zeroed)
+{
+    void* block = zeroed ? std::calloc(count, size) : std::malloc(count * size);
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t hugePage = uintptr_t{1} << 21;
+    const size_t bytes = count * size;
+    if (block && bytes >= 4 * hugePage) {
+        uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
+        uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
+}
 
 // A facet normal that could not be computed (zero-area triangle, corner off
 // the vertex array) is stored as (0, 0, 0); it takes part in no average.
@@ -133,57 +156,63 @@ void kivVertexNormals(KivModel* model, float angle)
     std::free(model->normals);
     model->normals = nullptr;
     model->normalcount = 0;
-    // At most one normal per corner.
-    float* working = static_cast<float*>(std::calloc(3 * (corners + 1), sizeof(float)));
+    // At most one normal per corner; slot 0 stays (0, 0, 0).
+    float* working = static_cast<float*>(allocateArray(3 * (corners + 1), sizeof(float), false));
+    working[0] = working[1] = working[2] = 0.0f;
 
-    unsigned int* heads = static_cast<unsigned int*>(std::malloc((static_cast<size_t>(vertexcount) + 1) * sizeof(unsigned int)));
-    for (size_t i = 0; i <= vertexcount; ++i)
-        heads[i] = noEntry;
-    CornerEntry* entries = static_cast<CornerEntry*>(std::malloc((corners + 1) * sizeof(CornerEntry)));
-
-    // Each entry goes to the head of its vertex's list: the lists run from
-    // the highest-numbered triangle down. Corners on no vertex join no list.
-    unsigned int entrycount = 0;
+    // Corners per vertex, counted one slot up: after the running sums,
+    // ends[i] is where vertex i's list begins. Filling from the last
+    // triangle down moves ends[i] to where vertex i's list ends, which is
+    // where vertex i + 1's begins. Corners on no vertex join no list.
+    unsigned int* ends =
+        static_cast<unsigned int*>(allocateArray(static_cast<size_t>(vertexcount) + 2, sizeof(unsigned int), true));
     for (unsigned int t = 0; t < trianglecount; ++t) {
-        for (unsigned char k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k) {
+            unsigned int vertex = model->triangles[t].vertexindices[k];
+            if (vertex != 0 && vertex <= vertexcount)
+                ++ends[vertex + 1];
+        }
+    }
+    for (size_t i = 1; i <= static_cast<size_t>(vertexcount) + 1; ++i)
+        ends[i] += ends[i - 1];
+    const unsigned int entrycount = ends[static_cast<size_t>(vertexcount) + 1];
+    CornerEntry* entries = static_cast<CornerEntry*>(allocateArray(entrycount + 1, sizeof(CornerEntry), false));
+    for (unsigned int t = trianglecount; t-- > 0;) {
+        for (int k = 2; k >= 0; --k) {
             unsigned int vertex = model->triangles[t].vertexindices[k];
             if (vertex == 0 || vertex > vertexcount)
                 continue;
-            CornerEntry& entry = entries[entrycount];
+            CornerEntry& entry = entries[ends[vertex]++];
             entry.triangle = t;
-            entry.corner = k;
+            entry.corner = static_cast<unsigned char>(k);
             entry.averaged = 0;
-            entry.next = heads[vertex];
-            heads[vertex] = entrycount;
-            ++entrycount;
         }
     }
 
     unsigned int nextNormal = 1;
     for (unsigned int i = 1; i <= vertexcount; ++i) {
-        unsigned int head = heads[i];
-        if (head == noEntry) {
+        CornerEntry* first = entries + ends[i - 1];
+        CornerEntry* last = entries + ends[i];
+        if (first == last) {
             std::fputs("kivVertexNormals(): vertex w/o a triangle\n", stderr);
             continue;
         }
 
         // Compare against the first triangle in the list, not the running
         // average. A zero facet normal matches nothing, itself included.
-        const float* reference = facetNormalOf(model, model->triangles[entries[head].triangle]);
+        const float* reference = facetNormalOf(model, model->triangles[first->triangle]);
         bool referenceUsable = !isZero(reference);
         float sum[3] = {0.0f, 0.0f, 0.0f};
         bool anyAveraged = false;
-        for (unsigned int e = head; e != noEntry; e = entries[e].next) {
-            const float* facet = facetNormalOf(model, model->triangles[entries[e].triangle]);
+        for (CornerEntry* e = first; e != last; ++e) {
+            const float* facet = facetNormalOf(model, model->triangles[e->triangle]);
             float dot = kivDotProduct(facet, reference);
             if (referenceUsable && !isZero(facet) && dot > threshold) {
-                entries[e].averaged = 1;
+                e->averaged = 1;
                 sum[0] += facet[0];
                 sum[1] += facet[1];
                 sum[2] += facet[2];
                 anyAveraged = true;
-            } else {
-                entries[e].averaged = 0;
             }
         }
 
@@ -194,14 +223,14 @@ void kivVertexNormals(KivModel* model, float angle)
             shared = nextNormal++;
         }
 
-        for (unsigned int e = head; e != noEntry; e = entries[e].next) {
-            KivTriangle& triangle = model->triangles[entries[e].triangle];
-            if (entries[e].averaged) {
-                triangle.normalindices[entries[e].corner] = shared;
+        for (CornerEntry* e = first; e != last; ++e) {
+            KivTriangle& triangle = model->triangles[e->triangle];
+            if (e->averaged) {
+                triangle.normalindices[e->corner] = shared;
             } else {
                 std::memcpy(&working[3 * static_cast<size_t>(nextNormal)], facetNormalOf(model, triangle),
                             3 * sizeof(float));
-                triangle.normalindices[entries[e].corner] = nextNormal++;
+                triangle.normalindices[e->corner] = nextNormal++;
             }
         }
     }
@@ -224,12 +253,13 @@ void kivVertexNormals(KivModel* model, float angle)
     }
 
     std::free(entries);
-    std::free(heads);
+    std::free(ends);
 
+    // The working block, cut down to the normals made, becomes the model's:
+    // shrinking keeps the pages already written, where a fresh block would
+    // fault in and copy them all again.
     model->normalcount = nextNormal - 1;
-    model->normals =
-        static_cast<float*>(std::malloc(3 * (static_cast<size_t>(model->normalcount) + 1) * sizeof(float)));
-    model->normals[0] = model->normals[1] = model->normals[2] = 0.0f;
-    std::memcpy(&model->normals[3], &working[3], 3 * static_cast<size_t>(model->normalcount) * sizeof(float));
-    std::free(working);
+    size_t bytes = 3 * (static_cast<size_t>(model->normalcount) + 1) * sizeof(float);
+    float* normals = static_cast<float*>(std::realloc(working, bytes));
+    model->normals = normals ? normals : working;
 }

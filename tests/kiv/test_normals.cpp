@@ -1,8 +1,12 @@
 // Facet normals, crease-angle vertex normals and the vector helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,112 @@ bool allFinite(const float* array, unsigned int count)
         if (!std::isfinite(array[i]))
             return false;
     return true;
+}
+
+
+// Vertex normals the plain way, for comparison: each vertex's corners in a
+// linked list, each new corner put at the head, so a list runs from the
+// highest triangle (and corner) down. Same arithmetic, same numbering as
+// the library's; writes the normals and the corners' indices it would give.
+struct ReferenceNormals {
+    std::vector<float> normals;  // 3 per normal, slot 0 included
+    std::vector<unsigned int> cornerNormals;  // 3 per triangle
+    std::string messages;
+};
+
+const float* referenceFacet(const KivModel* model, unsigned int t)
+{
+    static const float zero[3] = {0, 0, 0};
+    unsigned int index = model->triangles[t].facetindex;
+    return index == 0 || index > model->facetnormcount ? zero : &model->facetnorms[3 * index];
+}
+
+ReferenceNormals referenceVertexNormals(const KivModel* model, float angle)
+{
+    auto isZero = [](const float* v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; };
+    const float threshold = static_cast<float>(
+        std::cos(static_cast<double>(angle) * static_cast<double>(3.1415927f) / 180.0));
+    struct Entry {
+        unsigned int triangle, corner;
+        int next;
+    };
+    std::vector<int> heads(model->vertexcount + 1, -1);
+    std::vector<Entry> entries;
+    for (unsigned int t = 0; t < model->trianglecount; ++t)
+        for (unsigned int k = 0; k < 3; ++k) {
+            unsigned int vertex = model->triangles[t].vertexindices[k];
+            if (vertex == 0 || vertex > model->vertexcount)
+                continue;
+            entries.push_back({t, k, heads[vertex]});
+            heads[vertex] = static_cast<int>(entries.size()) - 1;
+        }
+
+    ReferenceNormals result;
+    result.normals.assign(3, 0.0f);
+    result.cornerNormals.assign(3 * model->trianglecount, 0);
+    auto add = [&](const float* v) {
+        result.normals.insert(result.normals.end(), v, v + 3);
+        return static_cast<unsigned int>(result.normals.size() / 3 - 1);
+    };
+    for (unsigned int i = 1; i <= model->vertexcount; ++i) {
+        if (heads[i] < 0) {
+            result.messages += "kivVertexNormals(): vertex w/o a triangle\n";
+            continue;
+        }
+        const float* reference = referenceFacet(model, entries[heads[i]].triangle);
+        std::vector<bool> averaged;
+        float sum[3] = {0, 0, 0};
+        for (int e = heads[i]; e >= 0; e = entries[e].next) {
+            const float* facet = referenceFacet(model, entries[e].triangle);
+            bool joins = !isZero(reference) && !isZero(facet) && kivDotProduct(facet, reference) > threshold;
+            averaged.push_back(joins);
+            if (joins)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += facet[c];
+        }
+        unsigned int shared = 0;
+        if (std::find(averaged.begin(), averaged.end(), true) != averaged.end()) {
+            kivMakeUnit(sum);
+            shared = add(sum);
+        }
+        size_t n = 0;
+        for (int e = heads[i]; e >= 0; e = entries[e].next, ++n)
+            result.cornerNormals[3 * entries[e].triangle + entries[e].corner] =
+                averaged[n] ? shared : add(referenceFacet(model, entries[e].triangle));
+    }
+    for (unsigned int t = 0; t < model->trianglecount; ++t)
+        for (unsigned int k = 0; k < 3; ++k) {
+            unsigned int vertex = model->triangles[t].vertexindices[k];
+            if (vertex == 0 || vertex > model->vertexcount)
+                result.cornerNormals[3 * t + k] = add(referenceFacet(model, t));
+        }
+    return result;
+}
+
+// A random mesh on a small integer grid, so that faces share planes and
+// vertices: some vertices unused, some triangles naming a vertex twice or
+// lying on a line, a few corners off the vertex array.
+KivModel* makeRandomMesh(std::mt19937& random, unsigned int vertexcount, unsigned int trianglecount)
+{
+    KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+    model->vertexcount = vertexcount;
+    model->vertices = static_cast<float*>(std::calloc(3 * (vertexcount + 1), sizeof(float)));
+    for (unsigned int i = 3; i < 3 * (vertexcount + 1); ++i)
+        model->vertices[i] = static_cast<float>(random() % 3);
+    model->trianglecount = trianglecount;
+    model->triangles = static_cast<KivTriangle*>(std::calloc(trianglecount + 1, sizeof(KivTriangle)));
+    for (unsigned int t = 0; t < trianglecount; ++t)
+        for (int k = 0; k < 3; ++k) {
+            unsigned int roll = random() % 100;
+            unsigned int& index = model->triangles[t].vertexindices[k];
+            if (roll < 3)
+                index = roll == 0 ? 0 : vertexcount + 1 + random() % 5;  // off the array
+            else if (roll < 15 && k > 0)
+                index = model->triangles[t].vertexindices[k - 1];  // named twice
+            else
+                index = 1 + random() % (vertexcount - vertexcount / 8);  // the last eighth unused
+        }
+    return model;
 }
 
 }  // namespace
@@ -280,6 +390,37 @@ TEST(VertexNormals, CornersOutsideTheVertexArrayStayInBounds)
         }
     EXPECT_TRUE(allFinite(model->normals, model->normalcount));
     kivDeleteModel(model);
+}
+
+// The lists are built without links; the normals, their order and every
+// corner's index must stay those of the plain linked lists, bit for bit,
+// on meshes with every oddity, at several crease angles, also with some
+// facet indices naming no facet normal.
+TEST(VertexNormals, MatchThePlainLinkedListsOnRandomMeshes)
+{
+    std::mt19937 random(1221);
+    for (int round = 0; round < 40; ++round) {
+        KivModel* model = makeRandomMesh(random, 8 + random() % 60, 1 + random() % 200);
+        kivFacetNormals(model);
+        if (round % 4 == 3)
+            for (unsigned int t = 0; t < model->trianglecount; t += 7)
+                model->triangles[t].facetindex = t % 2 ? 0 : model->facetnormcount + 3;
+        for (float angle : {0.0f, 30.0f, 90.0f, 180.0f}) {
+            ReferenceNormals expected = referenceVertexNormals(model, angle);
+            testing::internal::CaptureStderr();
+            kivVertexNormals(model, angle);
+            EXPECT_EQ(expected.messages, testing::internal::GetCapturedStderr());
+            std::string where = "round " + std::to_string(round) + " angle " + std::to_string(angle);
+            ASSERT_EQ(expected.normals.size() / 3 - 1, model->normalcount) << where;
+            EXPECT_EQ(0, std::memcmp(expected.normals.data(), model->normals, expected.normals.size() * sizeof(float)))
+                << where;
+            for (unsigned int t = 0; t < model->trianglecount; ++t)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(expected.cornerNormals[3 * t + k], model->triangles[t].normalindices[k])
+                        << where << " triangle " << t << " corner " << k;
+        }
+        kivDeleteModel(model);
+    }
 }
 
 TEST(NormalsDeathTest, PreconditionsNameTheExpression)
