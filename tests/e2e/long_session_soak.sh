@@ -56,14 +56,40 @@ if [ -z "${DISPLAY:-}" ]; then
     for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
+# Transparent huge pages move resident memory in 2 MB steps whenever the
+# kernel collapses pages in the background, which looks like growth; the
+# program runs with them off (prctl PR_SET_THP_DISABLE, kept across exec) so
+# that the figure follows its heap.
+launch=()
+case $(uname -m) in
+x86_64) prctl=157 ;;
+aarch64) prctl=167 ;;
+*) prctl="" ;;
+esac
+if [ -n "$prctl" ] && command -v perl >/dev/null; then
+    launch=(perl -e "syscall($prctl, 41, 1, 0, 0, 0) == 0 or die \"prctl: \$!\\n\"; exec @ARGV" --)
+fi
+
 cd "$models"
-"$binary" >/dev/null 2>"$work/stderr" &
+"${launch[@]}" "$binary" >/dev/null 2>"$work/stderr" &
 app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tarnowel$' | head -n 1) ||
     fail "the main window did not appear"
 [ -n "$window" ] || fail "the main window did not appear"
 
 alive() { kill -0 "$app" 2>/dev/null; }
+
+# xdotool with a clear failure when the program has gone in the meantime.
+send() {
+    xdotool "$@" && return 0
+    if ! alive; then
+        local status=0
+        wait "$app" || status=$?
+        app=""
+        fail "the program ended during the session (exit status $status)"
+    fi
+    fail "xdotool failed"
+}
 
 # Waits until the program has used no processor time for a while: the events
 # sent so far are handled and the frames they asked for drawn.
@@ -172,7 +198,7 @@ fast_batch() {
         esac
     done
     # shellcheck disable=SC2086
-    xdotool $words
+    send $words
 }
 
 # One menu selection of each kind, the models in turn: now and then a shape
@@ -184,14 +210,14 @@ menu_batch() {
     words+="mousemove $(main_at 400 300) key --delay 0 o $(model_menu "$model")"
     words+=" $(material_menu $((r % 15))) $(lights_menu $((1 + r % 5)))"
     # shellcheck disable=SC2086
-    xdotool $words
+    send $words
 }
 
 # The same scene before both measurements: model 0 ("Woman") shown, the
 # menu opened once and closed, everything drawn.
 settle() {
     # shellcheck disable=SC2086
-    xdotool key --delay 0 o $(model_menu 0) mousemove $(main_at 400 300)
+    send key --delay 0 o $(model_menu 0) mousemove $(main_at 400 300)
     wait_idle
 }
 
@@ -221,18 +247,18 @@ wait_idle
 [ -n "$panel_window" ] || fail "the panel sub-window was not found"
 before=$(panel_pixel 30 70)
 # shellcheck disable=SC2046
-xdotool $(lights_menu 5)
+send $(lights_menu 5)
 wait_idle
 after=$(panel_pixel 30 70)
 [ "$after" = "255,0,0" ] ||
     fail "choosing \"Turn on all lights [L]\" from the menu did not show the spot row (pixel $before, then $after)"
 
-# Warm-up: the first half of the session (at least 2000 commands), every
-# model among it, so that what fills once and then stays (fonts, the
+# Warm-up: the first half of the session, at least eight rounds so that
+# every model is read in it, so that what fills once and then stays (fonts, the
 # driver's compiled state for each combination of lights and material, the
 # largest model's arrays) is full before the first measurement.
 warmup=$((commands / 2))
-[ "$warmup" -ge 2000 ] || warmup=2000
+[ "$warmup" -ge $((8 * (batch + 4))) ] || warmup=$((8 * (batch + 4)))
 sent=0
 round=0
 run_rounds() {
@@ -262,7 +288,7 @@ echo "after $((sent - warm_sent)) more commands (${elapsed}s in all): VmRSS ${rs
 
 # Escape ends the program with status 0; in a sanitizer build a leak found
 # at exit changes that status.
-xdotool mousemove $(main_at 400 300) key Escape
+send mousemove $(main_at 400 300) key Escape
 quit_status=0
 for _ in $(seq 1 200); do alive || break; sleep 0.05; done
 alive && fail "the program did not end on Escape"
