@@ -13,6 +13,12 @@ namespace {
 int topMenu = 0;
 int lightsMenu = 0;
 
+// freeglut ends the process on any menu change while a pop-up is shown, and
+// a key typed over the panel reaches its handler while the main window's
+// menu is open. A rebuild asked for then waits until the menu has closed.
+bool menuShown = false;
+bool labelsBehind = false;
+
 // Entry positions (1-based, as GLUT counts) of the switches in the lights menu.
 constexpr int firstSwitchPosition = 2;
 
@@ -95,6 +101,15 @@ void updateSwitchLabels()
     }
 }
 
+void menuStatus(int status, int, int)
+{
+    menuShown = status == GLUT_MENU_IN_USE;
+    if (!menuShown && labelsBehind) {
+        labelsBehind = false;
+        updateSwitchLabels();
+    }
+}
+
 } // namespace
 
 const char* lightSwitchLabel(int id)
@@ -112,14 +127,17 @@ void turnOnAllLights()
     spotLightOn = 1;
 }
 
-// freeglut refuses menu changes while a menu is shown, but it closes the
-// pop-up before it calls the selection routine, and keys and clicks elsewhere
-// reach their handlers only after the menu has gone, so every caller of
-// redisplayAll may rebuild here directly.
+// freeglut closes the pop-up before it calls the selection routine, so a
+// selection rebuilds here directly; only an event that arrives while the menu
+// is shown (a key over the panel) has its rebuild deferred to the close.
 void buildMenus()
 {
     if (topMenu == 0) {
         createTree();
+        glutMenuStatusFunc(menuStatus);
+    } else if (menuShown) {
+        labelsBehind = true;
+        return;
     } else {
         updateSwitchLabels();
     }
