@@ -5,8 +5,9 @@
 // The result is that of comparing every vector, in order, with every
 // representative collected before it and taking the lowest-numbered match.
 // That scan is quadratic; the same answers come from a hash grid whose cells
-// are more than twice epsilon wide, where every representative within
-// epsilon of a vector lies in one of eight cells around it, each candidate
+// are more than twice epsilon wide. Every representative is entered, when it
+// is collected, in each of the (at most eight) cells a vector within epsilon
+// of it may lie in, so a vector looks only into its own cell, each candidate
 // being confirmed with kivWithinTolerance itself.
 #include "kiv/kiv.h"
 
@@ -19,8 +20,8 @@
 
 namespace {
 
-// Zeroed working memory that the search reads at random (the cell table,
-// the lists, the occupancy bitmap): a large block gets 2 MiB pages, so the
+// Zeroed working memory that the search reads at random (the cell table):
+// a large block gets 2 MiB pages, so the
 // lookups do not miss in the TLB on top of the cache. The block comes from
 // a fresh mapping that calloc leaves untouched, one huge page larger than
 // asked, so that the aligned stretch advised covers all of the part used.
@@ -105,28 +106,62 @@ uint64_t mix(uint64_t h)
     return h;
 }
 
-// Cell indices. The cell width H is the power of two above
+// Cell indices. The cell width H is a power of two above
 // 2 * epsilon * (1 + 1/256), so that c / H is exact in double for every
 // float c, and a coordinate's index is floor(c / H) while |c / H| <= 2^42.
 // A float difference below epsilon implies an exact one below epsilon
 // (rounding is monotone and epsilon is a float), so on each axis a match of
 // c lies in c's own cell or, when c is within epsilon of a border, in the
 // cell across that border; never across both, the cell being wider than
-// 2 epsilon. That makes at most eight cells. Beyond 2^42 the floats next to
-// c lie more than epsilon away, so only c itself can match; such a
-// coordinate gets a cell of its own, indexed from its bits far from every
-// ordinary index.
+// 2 epsilon. That makes at most eight cells. The relation is symmetric: c
+// lies in the cell of a match m on that axis or in the cell across a border
+// that m is within epsilon of, since c lies across it; so the cells found
+// for m are all the cells in which a match of m may lie. Beyond 2^42 the
+// floats next to c lie more than epsilon away, so only c itself can match;
+// such a coordinate gets a cell of its own, indexed from its bits far from
+// every ordinary index.
 constexpr double ORDINARY_LIMIT = 4398046511104.0;  // 2^42
 constexpr long long OWN_INDEX_BASE = 1LL << 50;
 
-double inverseCellWidth(float epsilon)
+// 1 / H. The narrowest width puts most coordinates within epsilon of a
+// border, so that a representative goes into several cells; wider cells
+// spare those, and pay off while they hold few vectors. `spacing` is the
+// edge of the cube each vector would have in the bounding box: the width
+// grows, up to eight times the narrowest, while it stays within twice that,
+// a cell then holding eight vectors or fewer on average.
+double inverseCellWidth(float epsilon, double spacing)
 {
     int exponent;
     std::frexp(2.0 * static_cast<double>(epsilon) * (1.0 + 1.0 / 256.0), &exponent);
+    for (int wider = 0; wider < 3 && std::ldexp(1.0, exponent + 1) <= 2.0 * spacing; ++wider) {
+        ++exponent;
+    }
     return std::ldexp(1.0, -exponent);
 }
 
-// The cell of coordinate c, and the cells a match of c may lie in.
+// The edge of the cube each vector of vectors[1..count] would have in the
+// bounding box of the finite ones; 0 for a flat box.
+double meanSpacing(const float* vectors, unsigned int count)
+{
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (unsigned int i = 1; i <= count; ++i) {
+        const float* v = &vectors[3 * static_cast<size_t>(i)];
+        if (finiteVector(v)) {
+            for (int a = 0; a < 3; ++a) {
+                low[a] = v[a] < low[a] ? v[a] : low[a];
+                high[a] = v[a] > high[a] ? v[a] : high[a];
+            }
+        }
+    }
+    if (!(high[0] > low[0] && high[1] > low[1] && high[2] > low[2])) {
+        return 0.0;
+    }
+    return std::cbrt((high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]) / count);
+}
+
+// The cell of coordinate c, and the cells a match of c may lie in, its own
+// first.
 struct AxisCells {
     long long own;
     long long candidates[2];
@@ -179,18 +214,28 @@ uint64_t cellHash(const CellKey& key)
                static_cast<uint64_t>(key.z) * 0x165667b19e3779f9ULL);
 }
 
-// An occupied cell: its newest representative, the head of a list through
-// Search::next that runs down to the oldest (head 0 marks a free slot), with
-// a copy of the head's coordinates and whether the list goes on. Those name
-// the cell, and in the common cell of one representative they answer
-// without a look into the result array or the list.
+// An occupied cell: its newest representative (head 0 marks a free slot),
+// with a copy of the head's coordinates so that the common cell of one
+// representative answers without a look into the result array. The head may
+// lie in a neighbouring cell; `link` holds in its top six bits, two per axis
+// from x up, where this cell lies from the head's own cell (0 the same index,
+// 1 the next higher, 2 the next lower), which with the head's coordinates
+// names the cell; its lower bits hold the entry of the next older
+// representative entered here, 0 when there is none.
 struct CellSlot {
     float position[3];
     unsigned int head;
-    unsigned int more;  // 1 when the cell holds older representatives
+    uint64_t link;
 };
 
-const CellSlot FREE_SLOT = {{0.0f, 0.0f, 0.0f}, 0, 0};
+constexpr int SIDE_SHIFT = 58;
+constexpr uint64_t OLDER_MASK = (uint64_t{1} << SIDE_SHIFT) - 1;
+
+// A representative entered in a cell below its head, and the next older one.
+struct Entry {
+    uint64_t older;
+    unsigned int representative;
+};
 
 struct Search {
     const float* distinct;  // the result array, representatives at 1..count
@@ -200,18 +245,32 @@ struct Search {
     CellSlot* cells;  // open addressing, at most half full
     size_t cellmask;
     size_t cellsused;
-
-    // One bit per value of 24 of the hash's high bits (fewer for small
-    // inputs), set for every occupied cell: a block small enough to stay in
-    // cache, which rules out most empty cells without a look into the
-    // larger table.
-    uint64_t* occupied;
-    size_t occupiedmask;
-    unsigned int* next;  // next older representative in the same cell, 0 ends
-    void* cellsraw;      // the blocks of cells, occupied and next, for free
-    void* occupiedraw;
-    void* nextraw;
+    void* cellsraw;  // the block of cells, for free
+    // The lists below the heads, newest first; entry 0 is unused. Every
+    // representative in a cell's list is newer, so higher-numbered, than the
+    // ones after it.
+    Entry* entries;
+    size_t entrycount;
+    size_t entrycapacity;
 };
+
+long long sideIndex(long long own, unsigned int side)
+{
+    return side == 1 ? own + 1 : side == 2 ? own - 1 : own;
+}
+
+unsigned int sideOf(long long cell, long long own)
+{
+    return cell == own ? 0 : cell > own ? 1 : 2;
+}
+
+CellKey slotCell(const Search& search, const CellSlot& slot)
+{
+    const unsigned int sides = static_cast<unsigned int>(slot.link >> SIDE_SHIFT);
+    return CellKey{sideIndex(cellIndex(slot.position[0], search.inversewidth), sides & 3),
+                   sideIndex(cellIndex(slot.position[1], search.inversewidth), sides >> 2 & 3),
+                   sideIndex(cellIndex(slot.position[2], search.inversewidth), sides >> 4 & 3)};
+}
 
 CellKey cellOf(const Search& search, const float* v)
 {
@@ -224,27 +283,22 @@ const float* representative(const Search& search, unsigned int r)
     return &search.distinct[3 * static_cast<size_t>(r)];
 }
 
-size_t occupancyBit(const Search& search, uint64_t hash)
-{
-    return static_cast<size_t>(hash >> 40) & search.occupiedmask;
-}
-
-bool mayBeOccupied(const Search& search, uint64_t hash)
-{
-    const size_t bit = occupancyBit(search, hash);
-    return (search.occupied[bit / 64] >> (bit % 64) & 1) != 0;
-}
-
 // The slot of the cell `key` with hash `hash`, or the free slot where it
 // would go.
 CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash)
 {
     for (size_t i = hash & search.cellmask;; i = (i + 1) & search.cellmask) {
         CellSlot& slot = search.cells[i];
-        if (slot.head == 0 || sameCell(cellOf(search, slot.position), key)) {
+        if (slot.head == 0 || sameCell(slotCell(search, slot), key)) {
             return &slot;
         }
     }
+}
+
+void prefetchSlot(const CellSlot* slot)
+{
+    __builtin_prefetch(slot);
+    __builtin_prefetch(reinterpret_cast<const char*>(slot) + sizeof(CellSlot) - 1);
 }
 
 void growCells(Search& search)
@@ -259,102 +313,87 @@ void growCells(Search& search)
     const size_t ahead = 16;
     for (size_t i = 0; i < oldsize; ++i) {
         if (i + ahead < oldsize && old[i + ahead].head != 0) {
-            __builtin_prefetch(&search.cells[cellHash(cellOf(search, old[i + ahead].position)) & search.cellmask]);
+            prefetchSlot(&search.cells[cellHash(slotCell(search, old[i + ahead])) & search.cellmask]);
         }
         if (old[i].head != 0) {
-            const CellKey key = cellOf(search, old[i].position);
+            const CellKey key = slotCell(search, old[i]);
             *findCell(search, key, cellHash(key)) = old[i];
         }
     }
     std::free(oldraw);
 }
 
-// The cells a finite vector's matches may lie in, with their hashes; the
-// vector's own cell comes first.
-struct Candidates {
-    int count;
-    CellKey keys[8];
-    uint64_t hashes[8];
-};
-
-void findCandidates(const Search& search, const float* v, Candidates& c)
-{
-    const AxisCells ax = axisCells(v[0], search.inversewidth, search.reach);
-    const AxisCells ay = axisCells(v[1], search.inversewidth, search.reach);
-    const AxisCells az = axisCells(v[2], search.inversewidth, search.reach);
-    c.count = 0;
-    for (int i = 0; i < ax.count; ++i) {
-        for (int j = 0; j < ay.count; ++j) {
-            for (int k = 0; k < az.count; ++k) {
-                c.keys[c.count] = CellKey{ax.candidates[i], ay.candidates[j], az.candidates[k]};
-                c.hashes[c.count] = cellHash(c.keys[c.count]);
-                ++c.count;
-            }
-        }
-    }
-}
-
 // The lowest-numbered representative within epsilon of the finite vector v,
-// or 0. `key` and `hash` name v's own cell.
+// or 0. `key` and `hash` name v's own cell, where every such representative
+// has been entered.
 unsigned int lowestMatch(const Search& search, const float* v, const CellKey& key, uint64_t hash)
 {
+    const CellSlot* cell = findCell(search, key, hash);
+    if (cell->head == 0) {
+        return 0;
+    }
     // A representative at exactly v's coordinates is the answer: v compares
     // with every older representative just as that one did when it found no
     // match, and it matches itself. Repeated positions end here.
-    const CellSlot* own = mayBeOccupied(search, hash) ? findCell(search, key, hash) : &FREE_SLOT;
-    if (own->head != 0) {
-        if (sameBits(v, own->position)) {
-            return own->head;
-        }
-        for (unsigned int r = own->more ? search.next[own->head] : 0; r != 0; r = search.next[r]) {
-            if (sameBits(v, representative(search, r))) {
-                return r;
-            }
-        }
+    if (sameBits(v, cell->position)) {
+        return cell->head;
     }
-
-    Candidates c;
-    findCandidates(search, v, c);
-    unsigned int best = 0;
-    for (int n = 0; n < c.count; ++n) {
-        if (n > 0 && !mayBeOccupied(search, c.hashes[n])) {
-            continue;
+    // The list runs from higher numbers to lower, so the last match is the
+    // lowest.
+    unsigned int best = kivWithinTolerance(v, cell->position, search.epsilon) ? cell->head : 0;
+    for (uint64_t e = cell->link & OLDER_MASK; e != 0; e = search.entries[e].older) {
+        const unsigned int r = search.entries[e].representative;
+        const float* u = representative(search, r);
+        if (sameBits(v, u)) {
+            return r;
         }
-        const CellSlot* cell = n == 0 ? own : findCell(search, c.keys[n], c.hashes[n]);
-        if (cell->head == 0) {
-            continue;
-        }
-        // The head's coordinates are at hand in the slot.
-        if (kivWithinTolerance(v, cell->position, search.epsilon)) {
-            best = best == 0 || cell->head < best ? cell->head : best;
-        }
-        for (unsigned int r = cell->more ? search.next[cell->head] : 0; r != 0; r = search.next[r]) {
-            if ((best == 0 || r < best) && kivWithinTolerance(v, representative(search, r), search.epsilon)) {
-                best = r;
-            }
+        if (kivWithinTolerance(v, u, search.epsilon)) {
+            best = r;
         }
     }
     return best;
 }
 
+uint64_t pushEntry(Search& search, unsigned int r, uint64_t older)
+{
+    if (search.entrycount + 1 == search.entrycapacity) {
+        search.entrycapacity *= 2;
+        search.entries = static_cast<Entry*>(std::realloc(search.entries, search.entrycapacity * sizeof(Entry)));
+    }
+    const size_t e = ++search.entrycount;
+    search.entries[e] = Entry{older, r};
+    return e;
+}
+
+// Enters the finite representative r in every cell where a vector within
+// epsilon of it may lie, in front of the older ones there.
 void addRepresentative(Search& search, unsigned int r)
 {
-    if ((search.cellsused + 1) * 2 > search.cellmask + 1) {
-        growCells(search);
-    }
     const float* v = representative(search, r);
-    const CellKey key = cellOf(search, v);
-    CellSlot* cell = findCell(search, key, cellHash(key));
-    if (cell->head == 0) {
-        ++search.cellsused;
-        const size_t bit = occupancyBit(search, cellHash(key));
-        search.occupied[bit / 64] |= uint64_t{1} << (bit % 64);
-    } else {
-        cell->more = 1;
+    const AxisCells ax = axisCells(v[0], search.inversewidth, search.reach);
+    const AxisCells ay = axisCells(v[1], search.inversewidth, search.reach);
+    const AxisCells az = axisCells(v[2], search.inversewidth, search.reach);
+    for (int i = 0; i < ax.count; ++i) {
+        for (int j = 0; j < ay.count; ++j) {
+            for (int k = 0; k < az.count; ++k) {
+                if ((search.cellsused + 1) * 2 > search.cellmask + 1) {
+                    growCells(search);
+                }
+                const CellKey key{ax.candidates[i], ay.candidates[j], az.candidates[k]};
+                const uint64_t sides = sideOf(key.x, ax.own) | sideOf(key.y, ay.own) << 2 | sideOf(key.z, az.own) << 4;
+                CellSlot* cell = findCell(search, key, cellHash(key));
+                uint64_t older = 0;
+                if (cell->head == 0) {
+                    ++search.cellsused;
+                } else {
+                    older = pushEntry(search, cell->head, cell->link & OLDER_MASK);
+                }
+                cell->head = r;
+                copyVector(cell->position, v);
+                cell->link = sides << SIDE_SHIFT | older;
+            }
+        }
     }
-    search.next[r] = cell->head;
-    cell->head = r;
-    copyVector(cell->position, v);
 }
 
 // The reference: each vector against every representative so far.
@@ -384,33 +423,22 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
     Search search;
     search.distinct = distinct;
     search.epsilon = epsilon;
-    search.inversewidth = inverseCellWidth(epsilon);
+    search.inversewidth = inverseCellWidth(epsilon, meanSpacing(vectors, count));
     search.reach = static_cast<double>(epsilon) * search.inversewidth + 1.0 / (1ULL << 40);
     search.cellmask = 1023;
     search.cellsused = 0;
     const Block cells = allocateBlock(search.cellmask + 1, sizeof(CellSlot));
     search.cells = static_cast<CellSlot*>(cells.data);
     search.cellsraw = cells.raw;
-    const Block next = allocateBlock(static_cast<size_t>(count) + 1, sizeof(unsigned int));
-    search.next = static_cast<unsigned int*>(next.data);
-    search.nextraw = next.raw;
-    // Sixteen bits per vector, from 4096 up to 2^24 (2 MiB): few false hits
-    // for the cells of a large model, in a block that still stays in cache.
-    size_t bits = 4096;
-    while (bits < (size_t{1} << 24) && bits < 16 * static_cast<size_t>(count)) {
-        bits *= 2;
-    }
-    search.occupiedmask = bits - 1;
-    const Block occupied = allocateBlock(bits / 64, sizeof(uint64_t));
-    search.occupied = static_cast<uint64_t*>(occupied.data);
-    search.occupiedraw = occupied.raw;
+    search.entrycount = 0;
+    search.entrycapacity = 1024;
+    search.entries = static_cast<Entry*>(std::malloc(search.entrycapacity * sizeof(Entry)));
 
     // Own cells are found AHEAD vectors early, and their table slots asked
-    // for then, so that repeated positions do not wait on memory vector by
-    // vector; slot 0 stands in for cells known to be free, with no branch to
-    // guess wrong. A vector with an infinite or NaN coordinate has a NaN or
-    // infinite difference with every vector on that axis: it never matches,
-    // and nothing later matches it, so it stays out of the grid.
+    // for then, so that the lookups do not wait on memory vector by vector.
+    // A vector with an infinite or NaN coordinate has a NaN or infinite
+    // difference with every vector on that axis: it never matches, and
+    // nothing later matches it, so it stays out of the grid.
     constexpr unsigned int RING = 32;
     constexpr unsigned int AHEAD = 16;
     static_assert(AHEAD < RING, "the ring holds every vector ahead");
@@ -424,8 +452,7 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
         if (finite[at]) {
             keys[at] = cellOf(search, v);
             hashes[at] = cellHash(keys[at]);
-            const size_t slot = hashes[at] & search.cellmask;
-            __builtin_prefetch(&search.cells[mayBeOccupied(search, hashes[at]) ? slot : 0]);
+            prefetchSlot(&search.cells[hashes[at] & search.cellmask]);
         }
     };
     for (unsigned int i = 1; i <= count && i <= AHEAD; ++i) {
@@ -451,8 +478,7 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
     }
 
     std::free(search.cellsraw);
-    std::free(search.occupiedraw);
-    std::free(search.nextraw);
+    std::free(search.entries);
     return distinctcount;
 }
 

@@ -128,13 +128,17 @@ TEST(UniqueVectors, GridMatchesPlainScanOnCellBordersAndExactDistances)
     // Coordinates on and one float beside multiples of epsilon and of the
     // grid's slightly larger cells, so differences of exactly epsilon and
     // rounding at the cell borders both occur.
+    // The last two tolerances put the grid's narrowest cell width at either
+    // end of its range (twice epsilon, just over a power of two, and just
+    // under one); flat inputs get the narrowest width, spread ones wider.
     std::mt19937 rng(7);
-    for (float epsilon : {0.1f, 1.0f, 0.3f, 1e-3f}) {
+    for (float epsilon : {0.1f, 1.0f, 0.3f, 1e-3f, 0.0625f, std::nextafter(1.0f / 16.0625f, 0.0f)}) {
         // Multiples of epsilon, and of every power of two from epsilon to
-        // 16 epsilon (a grid's likely cell widths), each also moved by
-        // epsilon, and one float either side of all of them.
+        // 64 epsilon (a grid's likely cell widths), each also moved by
+        // epsilon, and one float either side of all of them; combined on
+        // three axes they put vectors near several borders at once.
         std::vector<float> steps = {epsilon};
-        for (float p = std::exp2(std::floor(std::log2(epsilon))); p <= 16 * epsilon; p *= 2) {
+        for (float p = std::exp2(std::floor(std::log2(epsilon))); p <= 64 * epsilon; p *= 2) {
             steps.push_back(p);
         }
         std::vector<float> values;
