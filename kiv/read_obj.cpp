@@ -369,6 +369,24 @@ bool countFaceLine(const Scanner& s, FastFace& face)
 }
 #endif
 
+// The next token, as readToken finds it; keywords of one or two characters,
+// nearly every line's, are told from two looks rather than a walk.
+inline Span readKeyword(Scanner& s)
+{
+    textscan::skipBlanks(s);
+    const char* p = s.p;
+    if (s.end - p >= 3) {
+        size_t length = textscan::isBlank(static_cast<unsigned char>(p[1]))   ? 1
+                        : textscan::isBlank(static_cast<unsigned char>(p[2])) ? 2
+                                                                              : 0;
+        if (length) {
+            s.p = p + length;
+            return Span{p, length};
+        }
+    }
+    return textscan::readToken(s);
+}
+
 void unknownToken(const Scanner& s, Span token, KivError* error)
 {
     textscan::setError(error, true, textscan::lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
@@ -587,7 +605,7 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
     unsigned int vertices = 0, normals = 0, texcoords = 0, triangles = 0;
     char line[textscan::TOKEN_LIMIT + 1];
     for (;;) {
-        Span token = textscan::readToken(s);
+        Span token = readKeyword(s);
         if (token.length == 0) break;
         switch (token.text[0]) {
         case 'v':
@@ -663,7 +681,7 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
     const char* lastnewline = lastNewline(text, length);
     FastFace face;
     for (;;) {
-        Span token = textscan::readToken(s);
+        Span token = readKeyword(s);
         if (token.length == 0) break;
         switch (token.text[0]) {
         case 'v':

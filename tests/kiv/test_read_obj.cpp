@@ -249,6 +249,28 @@ TEST(ReadOBJ, ElementsInFileOrder)
     kivDeleteModel(model);
 }
 
+// Short keywords are told from the characters right after them: any blank
+// ends one, and so does the end of the text.
+TEST(ReadOBJ, KeywordsEndAtAnyBlankOrTheEndOfTheText)
+{
+    TempDir dir;
+    KivModel* model = readText(dir, "v\t1 2 3\nv\v4 5 6\r\nvt\f0.5 0.25\nvn\r\n0 0 1\nf\t1/1/1 2/1/1 1/1/1\nv");
+    ASSERT_EQ(model->vertexcount, 3u);
+    ASSERT_EQ(model->texcoordcount, 1u);
+    ASSERT_EQ(model->normalcount, 1u);
+    const float vertices[] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(model->vertices[i], vertices[i]) << i;
+    EXPECT_EQ(model->texcoords[2], 0.5f);
+    EXPECT_EQ(model->texcoords[3], 0.25f);
+    EXPECT_EQ(model->normals[5], 1.0f);
+    EXPECT_EQ(triangleList(model), "1/1/1 2/1/1 1/1/1");
+    kivDeleteModel(model);
+    model = readText(dir, "v 1 2 3\nvt");
+    EXPECT_EQ(model->texcoordcount, 1u);
+    EXPECT_EQ(model->texcoords[2], 0.0f);
+    kivDeleteModel(model);
+}
+
 TEST(ReadOBJ, EmptyFileAndFileWithoutNormalsOrTexcoords)
 {
     TempDir dir;
