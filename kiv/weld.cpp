@@ -168,6 +168,15 @@ struct AxisCells {
     int count;
 };
 
+// floor(q) for |q| <= 2^42: the truncation, one lower when it rounded a
+// negative q up. Both steps are exact there, and it spares the library call
+// that floor is without SSE4.1.
+long long floorIndex(double q)
+{
+    const long long t = static_cast<long long>(q);
+    return static_cast<double>(t) > q ? t - 1 : t;
+}
+
 // `reach` is epsilon / H plus a margin far above the rounding of the
 // distances to the borders (below 2^-52), so no neighbour within reach is
 // missed.
@@ -175,8 +184,8 @@ AxisCells axisCells(float c, double inversewidth, double reach)
 {
     const double q = static_cast<double>(c) * inversewidth;
     if (q >= -ORDINARY_LIMIT && q <= ORDINARY_LIMIT) {
-        const double cell = std::floor(q);
-        const long long own = static_cast<long long>(cell);
+        const long long own = floorIndex(q);
+        const double cell = static_cast<double>(own);
         if (cell + 1.0 - q < reach) {
             return AxisCells{own, {own, own + 1}, 2};
         }
@@ -193,7 +202,7 @@ long long cellIndex(float c, double inversewidth)
 {
     const double q = static_cast<double>(c) * inversewidth;
     if (q >= -ORDINARY_LIMIT && q <= ORDINARY_LIMIT) {
-        return static_cast<long long>(std::floor(q));
+        return floorIndex(q);
     }
     return OWN_INDEX_BASE + static_cast<long long>(floatBits(c));
 }
@@ -220,8 +229,11 @@ uint64_t cellHash(const CellKey& key)
 // lie in a neighbouring cell; `link` holds in its top six bits, two per axis
 // from x up, where this cell lies from the head's own cell (0 the same index,
 // 1 the next higher, 2 the next lower), which with the head's coordinates
-// names the cell; its lower bits hold the entry of the next older
-// representative entered here, 0 when there is none.
+// names the cell; the next 23 bits hold the top bits of the cell's hash, so
+// that a probe passes over most other cells without working theirs out; the
+// low 35 bits hold the entry of the next older representative entered here,
+// 0 when there is none (a representative is entered at most eight times, so
+// there are fewer than 2^35 entries).
 struct CellSlot {
     float position[3];
     unsigned int head;
@@ -229,7 +241,20 @@ struct CellSlot {
 };
 
 constexpr int SIDE_SHIFT = 58;
-constexpr uint64_t OLDER_MASK = (uint64_t{1} << SIDE_SHIFT) - 1;
+constexpr int TAG_SHIFT = 35;
+constexpr uint64_t OLDER_MASK = (uint64_t{1} << TAG_SHIFT) - 1;
+constexpr uint64_t TAG_MASK = ((uint64_t{1} << SIDE_SHIFT) - 1) & ~OLDER_MASK;
+
+// The tag bits of a cell with hash `hash`, in their place in `link`.
+uint64_t hashTag(uint64_t hash)
+{
+    return hash >> (64 - (SIDE_SHIFT - TAG_SHIFT)) << TAG_SHIFT;
+}
+
+bool tagMatches(const CellSlot& slot, uint64_t tag)
+{
+    return (slot.link & TAG_MASK) == tag;
+}
 
 // A representative entered in a cell below its head, and the next older one.
 struct Entry {
@@ -287,9 +312,10 @@ const float* representative(const Search& search, unsigned int r)
 // would go.
 CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash)
 {
+    const uint64_t tag = hashTag(hash);
     for (size_t i = hash & search.cellmask;; i = (i + 1) & search.cellmask) {
         CellSlot& slot = search.cells[i];
-        if (slot.head == 0 || sameCell(slotCell(search, slot), key)) {
+        if (slot.head == 0 || (tagMatches(slot, tag) && sameCell(slotCell(search, slot), key))) {
             return &slot;
         }
     }
@@ -328,15 +354,28 @@ void growCells(Search& search)
 // has been entered.
 unsigned int lowestMatch(const Search& search, const float* v, const CellKey& key, uint64_t hash)
 {
-    const CellSlot* cell = findCell(search, key, hash);
-    if (cell->head == 0) {
-        return 0;
-    }
     // A representative at exactly v's coordinates is the answer: v compares
-    // with every older representative just as that one did when it found no
-    // match, and it matches itself. Repeated positions end here.
-    if (sameBits(v, cell->position)) {
-        return cell->head;
+    // with every lower-numbered representative just as that one did when it
+    // found no match, and it matches itself. A slot whose head has v's bits
+    // and lies in the head's own cell is therefore v's own cell with the
+    // answer, known without working out the slot's cell. Repeated positions
+    // end here.
+    const uint64_t tag = hashTag(hash);
+    const CellSlot* cell;
+    for (size_t i = hash & search.cellmask;; i = (i + 1) & search.cellmask) {
+        cell = &search.cells[i];
+        if (cell->head == 0) {
+            return 0;
+        }
+        if (!tagMatches(*cell, tag)) {
+            continue;
+        }
+        if (cell->link >> SIDE_SHIFT == 0 && sameBits(v, cell->position)) {
+            return cell->head;
+        }
+        if (sameCell(slotCell(search, *cell), key)) {
+            break;
+        }
     }
     // The list runs from higher numbers to lower, so the last match is the
     // lowest.
@@ -381,7 +420,8 @@ void addRepresentative(Search& search, unsigned int r)
                 }
                 const CellKey key{ax.candidates[i], ay.candidates[j], az.candidates[k]};
                 const uint64_t sides = sideOf(key.x, ax.own) | sideOf(key.y, ay.own) << 2 | sideOf(key.z, az.own) << 4;
-                CellSlot* cell = findCell(search, key, cellHash(key));
+                const uint64_t hash = cellHash(key);
+                CellSlot* cell = findCell(search, key, hash);
                 uint64_t older = 0;
                 if (cell->head == 0) {
                     ++search.cellsused;
@@ -390,7 +430,7 @@ void addRepresentative(Search& search, unsigned int r)
                 }
                 cell->head = r;
                 copyVector(cell->position, v);
-                cell->link = sides << SIDE_SHIFT | older;
+                cell->link = sides << SIDE_SHIFT | hashTag(hash) | older;
             }
         }
     }
