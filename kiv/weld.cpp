@@ -336,14 +336,27 @@ void growCells(Search& search)
     const Block cells = allocateBlock(2 * oldsize, sizeof(CellSlot));
     search.cells = static_cast<CellSlot*>(cells.data);
     search.cellsraw = cells.raw;
-    const size_t ahead = 16;
-    for (size_t i = 0; i < oldsize; ++i) {
-        if (i + ahead < oldsize && old[i + ahead].head != 0) {
-            prefetchSlot(&search.cells[cellHash(slotCell(search, old[i + ahead])) & search.cellmask]);
-        }
+    // Each cell is worked out once, AHEAD slots early, when its new slot is
+    // asked for; the ring keeps it until the slot is moved.
+    constexpr size_t AHEAD = 16;
+    CellKey keys[AHEAD];
+    uint64_t hashes[AHEAD];
+    auto prepare = [&](size_t i) {
         if (old[i].head != 0) {
-            const CellKey key = slotCell(search, old[i]);
-            *findCell(search, key, cellHash(key)) = old[i];
+            keys[i % AHEAD] = slotCell(search, old[i]);
+            hashes[i % AHEAD] = cellHash(keys[i % AHEAD]);
+            prefetchSlot(&search.cells[hashes[i % AHEAD] & search.cellmask]);
+        }
+    };
+    for (size_t i = 0; i < oldsize && i < AHEAD; ++i) {
+        prepare(i);
+    }
+    for (size_t i = 0; i < oldsize; ++i) {
+        if (old[i].head != 0) {
+            *findCell(search, keys[i % AHEAD], hashes[i % AHEAD]) = old[i];
+        }
+        if (i + AHEAD < oldsize) {
+            prepare(i + AHEAD);
         }
     }
     std::free(oldraw);
