@@ -8,7 +8,7 @@
 // are more than twice epsilon wide. Every representative is entered, when it
 // is collected, in each of the (at most eight) cells a vector within epsilon
 // of it may lie in, so a vector looks only into its own cell, each candidate
-// being confirmed with kivWithinTolerance itself.
+// being confirmed with the tolerance test itself.
 #include "kiv/kiv.h"
 
 #include <cmath>
@@ -87,6 +87,15 @@ bool sameBits(const float* u, const float* v)
 bool finiteVector(const float* v)
 {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// kivWithinTolerance, inline for the grid's candidates: |d| < epsilon gives
+// the same answer with fabs as with kivMagnitude for every d, -0 and NaN
+// included.
+bool withinTolerance(const float* u, const float* v, float epsilon)
+{
+    return std::fabs(u[0] - v[0]) < epsilon && std::fabs(u[1] - v[1]) < epsilon &&
+           std::fabs(u[2] - v[2]) < epsilon;
 }
 
 void copyVector(float* to, const float* from)
@@ -392,14 +401,14 @@ unsigned int lowestMatch(const Search& search, const float* v, const CellKey& ke
     }
     // The list runs from higher numbers to lower, so the last match is the
     // lowest.
-    unsigned int best = kivWithinTolerance(v, cell->position, search.epsilon) ? cell->head : 0;
+    unsigned int best = withinTolerance(v, cell->position, search.epsilon) ? cell->head : 0;
     for (uint64_t e = cell->link & OLDER_MASK; e != 0; e = search.entries[e].older) {
         const unsigned int r = search.entries[e].representative;
         const float* u = representative(search, r);
         if (sameBits(v, u)) {
             return r;
         }
-        if (kivWithinTolerance(v, u, search.epsilon)) {
+        if (withinTolerance(v, u, search.epsilon)) {
             best = r;
         }
     }
