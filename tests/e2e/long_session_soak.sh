@@ -71,7 +71,13 @@ if [ -n "$prctl" ] && command -v perl >/dev/null; then
 fi
 
 cd "$models"
-"${launch[@]}" "$binary" >/dev/null 2>"$work/stderr" &
+# glibc raises its mmap threshold each time a large block is freed, after
+# which the models' arrays come from the heap, where eight models of
+# different sizes leave holes: resident memory then creeps by a few MB, more
+# on some runs, with nothing leaked. A fixed threshold keeps large blocks
+# mapped and returned on release, so the figure follows what is live.
+GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=131072 \
+    "${launch[@]}" "$binary" >/dev/null 2>"$work/stderr" &
 app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tarnowel$' | head -n 1) ||
     fail "the main window did not appear"
