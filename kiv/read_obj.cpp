@@ -107,16 +107,26 @@ unsigned int countFace(Scanner& s, Span token)
 // the caller only has to know that one comes: `s.p` stands before `lastnewline`.
 constexpr int FAST_CORNERS = 32;
 
+// What the counting pass keeps of such a face.
 struct FastFace {
     FaceForm form;
     int count;
     const char* resume;  // where the exact reader would stand after the face
-    Corner corners[FAST_CORNERS];
 };
 
 inline bool isLineBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    // One test of a bit: ' ', '\t', '\v', '\f' and '\r'.
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((0x100003A00ULL >> u) & 1);
+}
+
+// The blanks of a line, the usual single space first.
+inline const char* skipLineBlanks(const char* q)
+{
+    q += *q == ' ';
+    while (isLineBlank(*q)) ++q;
+    return q;
 }
 
 inline bool startsNumber(char c)
@@ -184,14 +194,14 @@ inline bool fastCornerTail(const char*& q, const char* end, FaceForm form, Corne
     return false;
 }
 
-// `s.p` stands just after the f keyword. KEEP: store the corners (the
-// filling pass); otherwise only count them.
-template <bool KEEP>
-bool readFaceFast(const Scanner& s, FastFace& face)
+// `s.p` stands just after the f keyword. Each corner goes to
+// sink.take(k, form, corner), which may give up on it too.
+template <typename Sink>
+bool readFaceFast(const Scanner& s, FastFace& face, Sink& sink)
 {
     const char* q = s.p;
     const char* end = s.end;
-    while (isLineBlank(*q)) ++q;
+    q = skipLineBlanks(q);
     const char* token = q;
     Corner c{0, 0, 0, q, nullptr, nullptr};
     if (!fastNumber(q, end, c.v)) return false;
@@ -217,11 +227,10 @@ bool readFaceFast(const Scanner& s, FastFace& face)
     }
     if (!textscan::isBlank(static_cast<unsigned char>(*q)) || q - token > static_cast<long>(textscan::TOKEN_LIMIT))
         return false;
-    int count = 0;
-    if (KEEP) face.corners[0] = c;
-    ++count;
+    if (!sink.take(0, form, c)) return false;
+    int count = 1;
     for (;;) {
-        while (isLineBlank(*q)) ++q;
+        q = skipLineBlanks(q);
         if (*q == '\n') {
             const char* r = q + 1;
             while (r < s.end && textscan::isBlank(static_cast<unsigned char>(*r))) ++r;
@@ -233,8 +242,7 @@ bool readFaceFast(const Scanner& s, FastFace& face)
         if (!fastNumber(q, end, c.v)) break;  // a lone sign ends the face as a failed read does
         c.vat = at;
         if (!fastCornerTail(q, end, form, c)) return false;
-        if (count == FAST_CORNERS) return false;
-        if (KEEP) face.corners[count] = c;
+        if (count == FAST_CORNERS || !sink.take(count, form, c)) return false;
         ++count;
     }
     face.form = form;
@@ -242,6 +250,11 @@ bool readFaceFast(const Scanner& s, FastFace& face)
     face.resume = q;
     return true;
 }
+
+// The counting pass wants only the number of corners.
+struct CountingSink {
+    bool take(int, FaceForm, const Corner&) { return true; }
+};
 
 #ifdef __SSE2__
 // Bit masks over the 128 bytes from a point of the text, bit i for byte i;
@@ -511,32 +524,53 @@ bool fillFace(Filling& f, Scanner& s, Span token)
     }
 }
 
-// The fan of a face read in one sweep, as fillFace builds it, each corner
-// resolved once. Only the corners of triangles that are stored are checked,
-// in the order fillFace checks them.
-bool storeFace(Filling& f, const FastFace& face)
+// resolveIndex without a message: false where it would report one.
+inline bool resolveQuietly(long long value, unsigned int sofar, unsigned int total, unsigned int* index)
+{
+    if (value >= 1 && value <= static_cast<long long>(total)) {
+        *index = static_cast<unsigned int>(value);
+        return true;
+    }
+    long long resolved = value < 0 ? static_cast<long long>(sofar) + 1 + value : value;
+    if (value > INT_MAX || value < INT_MIN || resolved < 1 || resolved > static_cast<long long>(total)) return false;
+    *index = static_cast<unsigned int>(resolved);
+    return true;
+}
+
+// The filling pass's face as readFaceFast sweeps it: every corner resolved
+// as it is read. A number that does not resolve gives the face up, and the
+// exact reader reports it, or finds it in a corner no stored triangle uses.
+struct ResolvingSink {
+    const Filling& f;
+    unsigned int v[FAST_CORNERS], t[FAST_CORNERS], n[FAST_CORNERS];
+
+    bool take(int k, FaceForm form, const Corner& c)
+    {
+        const KivModel* model = f.model;
+        t[k] = n[k] = 0;
+        if (!resolveQuietly(c.v, f.vertices, model->vertexcount, &v[k])) return false;
+        if ((form == FORM_VT || form == FORM_VTN) && !resolveQuietly(c.t, f.texcoords, model->texcoordcount, &t[k]))
+            return false;
+        if ((form == FORM_VN || form == FORM_VTN) && !resolveQuietly(c.n, f.normals, model->normalcount, &n[k]))
+            return false;
+        return true;
+    }
+};
+
+// Stores the fan of a face read in one sweep, as fillFace builds it; the
+// triangles beyond the counted sizes are dropped as there.
+void storeFace(Filling& f, const FastFace& face, const ResolvingSink& corners)
 {
     KivModel* model = f.model;
     KivGroup* group = f.group;
-    if (!group) return true;
+    if (!group) return;
     unsigned int triangles = face.count < 3 ? 1u : static_cast<unsigned int>(face.count - 2);
     unsigned int room = model->trianglecount - f.triangles;
     if (group->trianglecapacity - group->trianglecount < room) room = group->trianglecapacity - group->trianglecount;
     if (triangles > room) triangles = room;
-    if (triangles == 0) return true;
-    int corners = face.count < 3 ? face.count : static_cast<int>(triangles) + 2;
-    bool texcoords = face.form == FORM_VT || face.form == FORM_VTN;
-    bool normals = face.form == FORM_VN || face.form == FORM_VTN;
-    unsigned int v[FAST_CORNERS], t[FAST_CORNERS], n[FAST_CORNERS];
-    for (int k = 0; k < corners; ++k) {
-        const Corner& c = face.corners[k];
-        t[k] = n[k] = 0;
-        if (!resolveIndex(f, c.v, c.vat, f.vertices, model->vertexcount, "vertex", &v[k])) return false;
-        if (texcoords &&
-            !resolveIndex(f, c.t, c.tat, f.texcoords, model->texcoordcount, "texture coordinate", &t[k]))
-            return false;
-        if (normals && !resolveIndex(f, c.n, c.nat, f.normals, model->normalcount, "normal", &n[k])) return false;
-    }
+    const unsigned int* v = corners.v;
+    const unsigned int* t = corners.t;
+    const unsigned int* n = corners.n;
     for (unsigned int i = 0; i < triangles; ++i) {
         // Corners of the fan (0, i + 1, i + 2); a short face repeats its last.
         int b = face.count < 3 ? (face.count == 2 ? 1 : 0) : static_cast<int>(i) + 1;
@@ -553,7 +587,6 @@ bool storeFace(Filling& f, const FastFace& face)
         tri.normalindices[2] = n[c];
         group->triangles[group->trianglecount++] = f.triangles++;
     }
-    return true;
 }
 
 // The next element of a 1-based array of `count` elements of `width` floats,
@@ -637,11 +670,12 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
         case 'f': {
             unsigned int added;
             FastFace face;
+            CountingSink counting;
             if (s.p < lastnewline && (
 #ifdef __SSE2__
                                          countFaceLine(s, face) ||
 #endif
-                                         readFaceFast<false>(s, face))) {
+                                         readFaceFast(s, face, counting))) {
                 added = face.count > 3 ? static_cast<unsigned int>(face.count - 2) : 1;
                 s.p = face.resume;
             } else {
@@ -680,6 +714,7 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
     float scratch[3];
     const char* lastnewline = lastNewline(text, length);
     FastFace face;
+    ResolvingSink corners{f, {}, {}, {}};
     for (;;) {
         Span token = readKeyword(s);
         if (token.length == 0) break;
@@ -715,9 +750,9 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
         }
         case 'f':
             f.faceat = token.text;
-            if (s.p < lastnewline && readFaceFast<true>(s, face)) {
+            if (s.p < lastnewline && readFaceFast(s, face, corners)) {
                 s.p = face.resume;
-                if (!storeFace(f, face)) return false;
+                storeFace(f, face, corners);
             } else if (!fillFace(f, s, textscan::readToken(s))) {
                 return false;
             }

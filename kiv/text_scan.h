@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 struct KivError;
 
 namespace textscan {
@@ -157,19 +161,77 @@ bool readFloatSlow(Scanner& s, float* value);
 // The decimal forms readFloat does not take in one sweep.
 bool readFloatGeneral(Scanner& s, float* value);
 
-inline bool readFloat(Scanner& s, float* value)
+#ifdef __SSE2__
+// The exporter's usual number once more, when the point and the digits both
+// sides of it fit the first eight bytes at q ("1.499951", ".5", "0.25"): at
+// most seven digits, so an exact single-precision mantissa, found from one
+// 16-byte look. False, with nothing stored, for anything else.
+inline bool readShortDecimal(const char* q, const char** after, float* value)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+    const unsigned int stops = ~static_cast<unsigned int>(_mm_movemask_epi8(digit));
+    const unsigned int point = static_cast<unsigned int>(__builtin_ctz(stops));
+    if (point >= 8 || q[point] != '.') return false;
+    const unsigned int stop = static_cast<unsigned int>(__builtin_ctz(stops & ~((2u << point) - 1)));
+    const unsigned int count = stop - 1;  // digits
+    if (stop > 8 || count == 0 || (q[stop] | 0x20) == 'e') return false;
+    uint64_t word;
+    std::memcpy(&word, q, sizeof word);
+    // The digits without the point, moved up to the top bytes (leading
+    // zeros below them), then combined pairwise.
+    const uint64_t below = (uint64_t{1} << (8 * point)) - 1;
+    uint64_t digits = ((word & below) | ((word >> 8) & ~below)) - 0x3030303030303030ULL;
+    digits <<= 8 * (8 - count);
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+              (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+             32;
+    static const float floatpowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    // Both operands exact: one correctly rounded division.
+    *value = static_cast<float>(static_cast<uint32_t>(digits)) / floatpowers[count - point];
+    *after = q + stop;
+    return true;
+}
+#endif
+
+// skipBlanks, the single blank between numbers taken without a loop.
+inline void skipSeparator(Scanner& s)
+{
+    const char* p = s.p;
+    if (s.end - p >= 2 && *p == ' ' && !isBlank(static_cast<unsigned char>(p[1]))) {
+        s.p = p + 1;
+        return;
+    }
+    skipBlanks(s);
+}
+
+__attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
 {
     static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    skipBlanks(s);
+    skipSeparator(s);
     const char* q = s.p;
     const char* end = s.end;
-    bool negative = false;
-    if (q < end && (*q == '-' || *q == '+')) {
-        negative = *q == '-';
-        ++q;
+    // The sign without a branch: it is as often there as not.
+    const bool negative = q < end && *q == '-';
+    q += negative || (q < end && *q == '+');
+#ifdef __SSE2__
+    if (end - q >= 16) {
+        float result;
+        const char* after;
+        if (readShortDecimal(q, &after, &result)) {
+            uint32_t bits;
+            std::memcpy(&bits, &result, sizeof bits);
+            bits ^= static_cast<uint32_t>(negative) << 31;
+            std::memcpy(value, &bits, sizeof bits);
+            s.p = after;
+            return true;
+        }
     }
+#endif
     // The usual exporter's number, d.ddddd with at most seven digits on each
     // side of the point, from two loads.
     if (end - q >= 17) {
