@@ -274,32 +274,24 @@ inline int bitCount(LineMask128 x)
     return bitCount(static_cast<uint64_t>(x)) + bitCount(static_cast<uint64_t>(x >> 64));
 }
 
-// Bit i of the result is the parity of the bits 0..i of x.
+// The bit just after each run of `digit` that begins at a bit of `runs`:
+// adding a run's first bit carries through the run and stops after it.
 template <typename Mask>
-inline Mask prefixParity(Mask x)
+inline Mask afterRuns(Mask digit, Mask runs)
 {
-    for (unsigned int shift = 1; shift < 8 * sizeof(Mask); shift *= 2) x ^= x << shift;
-    return x;
-}
-
-// Whether the disjoint bit sets a and b take turns from the lowest bit up,
-// a first and b last: a b a b ... a b.
-template <typename Mask>
-inline bool inTurns(Mask a, Mask b)
-{
-    const Mask events = a | b;
-    const Mask parity = prefixParity(events);
-    const Mask odd = events & parity;
-    return a == odd && b == (events & ~odd) && (parity >> (8 * sizeof(Mask) - 1)) == 0;
+    return (digit + runs) & ~digit;
 }
 
 // The form shared by every word of a line of `length` bytes (bit i for
 // byte i, under the width of Mask) of digits, slashes and spaces, the first
 // a space, and the number of words: false when some word is not digits with
 // the slashes of the first word's form between them: none (v); one (v/t);
-// two apart (v/t/n); two together (v//n).
+// two apart (v/t/n); two together (v//n). Every slash stands inside a word
+// with a digit on either side (or, for v//n, the pair does), so a word's
+// digit runs are found run after run from the word starts, each by one
+// addition for the whole line.
 template <typename Mask>
-bool lineForm(Mask digit, Mask slash, Mask space, unsigned int length, FaceForm& form, int& words)
+__attribute__((always_inline)) inline bool lineForm(Mask digit, Mask slash, Mask space, unsigned int length, FaceForm& form, int& words)
 {
     const Mask line = (Mask{1} << length) - 1;
     if (((digit | slash | space) & line) != line || !(space & 1)) return false;
@@ -307,77 +299,121 @@ bool lineForm(Mask digit, Mask slash, Mask space, unsigned int length, FaceForm&
     const Mask starts = word & ~(word << 1);
     const Mask ends = word & ~(word >> 1);
     slash &= line;
+    digit &= line;
     if (starts == 0 || (slash & (starts | ends)) != 0) return false;
-    const Mask pairs = slash & (slash >> 1);
     if (slash == 0) {
         form = FORM_V;
-    } else if (pairs != 0) {
-        if ((pairs & (pairs >> 1)) != 0 || slash != (pairs | (pairs << 1)) || !inTurns(starts, pairs)) return false;
-        form = FORM_VN;
-    } else if (inTurns(starts, slash)) {
-        form = FORM_VT;
     } else {
-        const Mask first = slash & prefixParity(slash);
-        if (!inTurns(starts, first) || !inTurns(starts, slash & ~first)) return false;
-        form = FORM_VTN;
+        // After the vertex number: the first slash of every word.
+        const Mask first = afterRuns(digit, starts);
+        const Mask pairs = slash & (slash >> 1);
+        if (pairs != 0) {
+            if (first != pairs || slash != (pairs | (pairs << 1))) return false;
+            form = FORM_VN;
+        } else if (slash == first) {
+            form = FORM_VT;
+        } else {
+            if (slash != (first | afterRuns(digit, first << 1))) return false;
+            form = FORM_VTN;
+        }
     }
     words = bitCount(starts);
     return true;
 }
 
-// The counting pass's face, when its line is plain: under 128 bytes of
-// digits, slashes and spaces before the line end, every corner in the form
-// of the first, the next line not beginning with a number. Those are faces
-// readFaceFast takes whole, and on them it finds as many corners as there
-// are words and stops at the line end; here that is found from bit masks of
-// the whole line at once rather than number by number, each of which would
-// wait on the one before. Anything else returns false and the face goes the
-// number-by-number way. `s.p` stands just after the f keyword.
-bool countFaceLine(const Scanner& s, FastFace& face)
+// The masks of 16 bytes at p, at bit `shift` on.
+template <typename Mask>
+inline void addLineMasks(const char* p, int shift, Mask& digit, Mask& slash, Mask& space, Mask& newline)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+    digit |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(isdigit))) << shift;
+    slash |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')))))
+             << shift;
+    space |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))))
+             << shift;
+    newline |= static_cast<Mask>(static_cast<unsigned>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+               << shift;
+}
+
+// A face on a plain line: under 128 bytes of digits, slashes and spaces
+// before the line end, every corner in the form of the first, the next line
+// not beginning with a number. Those are faces readFaceFast takes whole, and
+// on them it finds as many corners as there are words and stops at the line
+// end; here that is found from bit masks of the whole line at once rather
+// than number by number, each of which would wait on the one before.
+// Anything else returns false and the face goes the number-by-number way.
+// `s.p` stands just after the f keyword.
+struct PlainLine {
+    FaceForm form;
+    int words;
+    unsigned int length;  // bytes before the line end
+    uint64_t digit;       // the digits' bits, when the line is under 64 bytes
+};
+
+// The next line must not begin with a number: it would continue the face.
+inline bool endsTheFace(const Scanner& s, const char* newline)
+{
+    const char* r = newline + 1;
+    while (r < s.end && textscan::isBlank(static_cast<unsigned char>(*r))) ++r;
+    return r == s.end || !startsNumber(*r);
+}
+
+// A plain line of 64 to 127 bytes: the masks of bytes 64 to 127 beside
+// those of the first 64.
+__attribute__((noinline)) bool plainLongFaceLine(const Scanner& s, uint64_t digit, uint64_t slash, uint64_t space,
+                                                 PlainLine& plain)
+{
+    const char* p = s.p;
+    uint64_t highdigit = 0, highslash = 0, highspace = 0, highnewline = 0;
+    for (int i = 0; i < 4; ++i) addLineMasks(p + 64 + 16 * i, 16 * i, highdigit, highslash, highspace, highnewline);
+    if (highnewline == 0) return false;
+    const unsigned int length = 64 + static_cast<unsigned int>(__builtin_ctzll(highnewline));
+    const auto wide = [](uint64_t low, uint64_t high) {
+        return static_cast<LineMask128>(low) | (static_cast<LineMask128>(high) << 64);
+    };
+    if (!lineForm<LineMask128>(wide(digit, highdigit), wide(slash, highslash), wide(space, highspace), length,
+                               plain.form, plain.words) ||
+        !endsTheFace(s, p + length))
+        return false;
+    plain.digit = 0;
+    plain.length = length;
+    return true;
+}
+
+inline bool plainFaceLine(const Scanner& s, PlainLine& plain)
 {
     const char* p = s.p;
     if (s.end - p < 128) return false;
-    LineMask128 digit = 0, slash = 0, space = 0, newline = 0;
-    for (int i = 0; i < 8; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
-        const int shift = 16 * i;
-        digit |= static_cast<LineMask128>(static_cast<unsigned>(_mm_movemask_epi8(isdigit))) << shift;
-        slash |= static_cast<LineMask128>(static_cast<unsigned>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')))))
-                 << shift;
-        space |= static_cast<LineMask128>(static_cast<unsigned>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))))
-                 << shift;
-        newline |= static_cast<LineMask128>(static_cast<unsigned>(
-                       _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
-                   << shift;
-        // Most lines end in the first 64 bytes.
-        if (i == 3 && static_cast<uint64_t>(newline) != 0) break;
+    // Most lines end in the first 32 or 48 bytes, nearly all in the first 64.
+    uint64_t digit = 0, slash = 0, space = 0, newline = 0;
+    addLineMasks(p, 0, digit, slash, space, newline);
+    addLineMasks(p + 16, 16, digit, slash, space, newline);
+    if (!newline) {
+        addLineMasks(p + 32, 32, digit, slash, space, newline);
+        if (!newline) {
+            addLineMasks(p + 48, 48, digit, slash, space, newline);
+            if (!newline) return plainLongFaceLine(s, digit, slash, space, plain);
+        }
     }
-    const uint64_t low = static_cast<uint64_t>(newline);
-    FaceForm form;
-    int words;
-    unsigned int length;
-    if (low != 0) {
-        length = static_cast<unsigned int>(__builtin_ctzll(low));
-        if (!lineForm<uint64_t>(static_cast<uint64_t>(digit), static_cast<uint64_t>(slash),
-                                static_cast<uint64_t>(space), length, form, words))
-            return false;
-    } else {
-        const uint64_t high = static_cast<uint64_t>(newline >> 64);
-        if (high == 0) return false;
-        length = 64 + static_cast<unsigned int>(__builtin_ctzll(high));
-        if (!lineForm<LineMask128>(digit, slash, space, length, form, words)) return false;
-    }
-    // A number at the start of the next line would continue the face.
-    const char* r = p + length + 1;
-    while (r < s.end && textscan::isBlank(static_cast<unsigned char>(*r))) ++r;
-    if (r < s.end && startsNumber(*r)) return false;
-    face.form = form;
-    face.count = words;
-    face.resume = p + length;
+    const unsigned int length = static_cast<unsigned int>(__builtin_ctzll(newline));
+    if (!lineForm<uint64_t>(digit, slash, space, length, plain.form, plain.words) || !endsTheFace(s, p + length))
+        return false;
+    plain.digit = digit & ((uint64_t{1} << length) - 1);
+    plain.length = length;
+    return true;
+}
+
+// The counting pass's face on a plain line.
+bool countFaceLine(const Scanner& s, FastFace& face)
+{
+    PlainLine plain;
+    if (!plainFaceLine(s, plain)) return false;
+    face.form = plain.form;
+    face.count = plain.words;
+    face.resume = s.p + plain.length;
     return true;
 }
 #endif
@@ -589,6 +625,55 @@ void storeFace(Filling& f, const FastFace& face, const ResolvingSink& corners)
     }
 }
 
+#ifdef __SSE2__
+// The next number of a plain line, its digits found from the masks: `starts`
+// holds the bit of each number not taken yet. False for a number of eight or
+// more digits or one that is no index into `total` elements: the face then
+// goes the number-by-number way.
+inline bool maskedIndex(const char* p, uint64_t digit, uint64_t& starts, unsigned int total, unsigned int* index)
+{
+    const unsigned int at = static_cast<unsigned int>(__builtin_ctzll(starts));
+    starts &= starts - 1;
+    const unsigned int length = static_cast<unsigned int>(__builtin_ctzll(~(digit >> at)));
+    if (length >= 8) return false;
+    uint64_t digits;
+    std::memcpy(&digits, p + at, sizeof digits);
+    digits = (digits - 0x3030303030303030ULL) << (8 * (8 - length));
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+              (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+             32;
+    const uint32_t value = static_cast<uint32_t>(digits);
+    if (value < 1 || value > total) return false;
+    *index = value;
+    return true;
+}
+
+// The filling pass's face on a plain line under 64 bytes: its numbers come
+// straight from the line's masks, with no sign, blank or end to look for.
+bool fillFaceLine(const Filling& f, const Scanner& s, FastFace& face, ResolvingSink& corners)
+{
+    PlainLine plain;
+    if (!plainFaceLine(s, plain) || plain.length >= 64) return false;
+    const KivModel* model = f.model;
+    const char* p = s.p;
+    const uint64_t digit = plain.digit;
+    uint64_t starts = digit & ~(digit << 1);
+    const bool texcoords = plain.form == FORM_VT || plain.form == FORM_VTN;
+    const bool normals = plain.form == FORM_VN || plain.form == FORM_VTN;
+    for (int k = 0; k < plain.words; ++k) {
+        corners.t[k] = corners.n[k] = 0;
+        if (!maskedIndex(p, digit, starts, model->vertexcount, &corners.v[k])) return false;
+        if (texcoords && !maskedIndex(p, digit, starts, model->texcoordcount, &corners.t[k])) return false;
+        if (normals && !maskedIndex(p, digit, starts, model->normalcount, &corners.n[k])) return false;
+    }
+    face.form = plain.form;
+    face.count = plain.words;
+    face.resume = p + plain.length;
+    return true;
+}
+#endif
+
 // The next element of a 1-based array of `count` elements of `width` floats,
 // or a scratch slot once the count is used up.
 float* nextElement(float* array, unsigned int& stored, unsigned int count, int width, float* scratch)
@@ -653,6 +738,20 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
                 return false;
             }
             textscan::skipLine(s);
+            // The run of element lines after it, told from their first bytes.
+            while (s.end - s.p >= 3 && s.p[0] == 'v') {
+                if (s.p[1] == ' ') {
+                    ++vertices;
+                } else if (s.p[1] == 'n' && s.p[2] == ' ') {
+                    ++normals;
+                } else if (s.p[1] == 't' && s.p[2] == ' ') {
+                    ++texcoords;
+                } else {
+                    break;
+                }
+                s.p += 2;
+                textscan::skipLine(s);
+            }
             break;
         case 'm': {
             const char* name = readNameArgument(s, line);
@@ -720,15 +819,31 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
         if (token.length == 0) break;
         switch (token.text[0]) {
         case 'v':
-            if (token.length == 1) {
-                textscan::readFloats(s, nextElement(model->vertices, f.vertices, model->vertexcount, 3, scratch), 3);
-            } else if (token.text[1] == 'n') {
-                textscan::readFloats(s, nextElement(model->normals, f.normals, model->normalcount, 3, scratch), 3);
-            } else if (token.text[1] == 't') {
-                textscan::readFloats(s, nextElement(model->texcoords, f.texcoords, model->texcoordcount, 2, scratch),
-                                     2);
-            } else {
-                textscan::skipLine(s);
+            for (;;) {
+                if (token.length == 1) {
+                    textscan::readFloats(s, nextElement(model->vertices, f.vertices, model->vertexcount, 3, scratch),
+                                         3);
+                } else if (token.text[1] == 'n') {
+                    textscan::readFloats(s, nextElement(model->normals, f.normals, model->normalcount, 3, scratch), 3);
+                } else if (token.text[1] == 't') {
+                    textscan::readFloats(
+                        s, nextElement(model->texcoords, f.texcoords, model->texcoordcount, 2, scratch), 2);
+                } else {
+                    textscan::skipLine(s);
+                    break;
+                }
+                // The next element line when it follows at once, its keyword
+                // told from its first bytes.
+                const char* p = s.p;
+                if (s.end - p < 4 || p[0] != '\n' || p[1] != 'v') break;
+                if (p[2] == ' ') {
+                    token = Span{p + 1, 1};
+                } else if ((p[2] == 'n' || p[2] == 't') && p[3] == ' ') {
+                    token = Span{p + 1, 2};
+                } else {
+                    break;
+                }
+                s.p = p + 1 + token.length;
             }
             break;
         case 'u': {
@@ -750,7 +865,11 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
         }
         case 'f':
             f.faceat = token.text;
-            if (s.p < lastnewline && readFaceFast(s, face, corners)) {
+            if (s.p < lastnewline && (
+#ifdef __SSE2__
+                                         fillFaceLine(f, s, face, corners) ||
+#endif
+                                         readFaceFast(s, face, corners))) {
                 s.p = face.resume;
                 storeFace(f, face, corners);
             } else if (!fillFace(f, s, textscan::readToken(s))) {

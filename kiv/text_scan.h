@@ -70,10 +70,21 @@ inline Span readToken(Scanner& s)
 }
 
 // Skips through the next line end (or to the end of the text). Short lines,
-// the usual case, are searched 8 bytes at a time without a call.
+// the usual case, are searched 16 bytes at a time without a call.
 inline void skipLine(Scanner& s)
 {
     const char* p = s.p;
+#ifdef __SSE2__
+    for (int i = 0; i < 4 && s.end - p >= 16; ++i, p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned int newline =
+            static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+        if (newline) {
+            s.p = p + __builtin_ctz(newline) + 1;
+            return;
+        }
+    }
+#else
     for (int i = 0; i < 4 && s.end - p >= 8; ++i, p += 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -84,6 +95,7 @@ inline void skipLine(Scanner& s)
             return;
         }
     }
+#endif
     const void* newline = std::memchr(p, '\n', static_cast<size_t>(s.end - p));
     s.p = newline ? static_cast<const char*>(newline) + 1 : s.end;
 }
@@ -172,13 +184,25 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
     const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
     const unsigned int stops = ~static_cast<unsigned int>(_mm_movemask_epi8(digit));
+    uint64_t word;
+    std::memcpy(&word, q, sizeof word);
+    static const float floatpowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    // The commonest of all, "%f" of a number under ten: d.dddddd.
+    if ((stops & 0x1FF) == 0x102 && q[1] == '.' && (q[8] | 0x20) != 'e') {
+        uint64_t digits = (((word & 0xFF) | ((word >> 8) & 0x00FFFFFFFFFFFF00ULL)) - 0x0030303030303030ULL) << 8;
+        digits = digits * 10 + (digits >> 8);
+        digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+                  (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+                 32;
+        *value = static_cast<float>(static_cast<uint32_t>(digits)) / floatpowers[6];
+        *after = q + 8;
+        return true;
+    }
     const unsigned int point = static_cast<unsigned int>(__builtin_ctz(stops));
     if (point >= 8 || q[point] != '.') return false;
     const unsigned int stop = static_cast<unsigned int>(__builtin_ctz(stops & ~((2u << point) - 1)));
     const unsigned int count = stop - 1;  // digits
     if (stop > 8 || count == 0 || (q[stop] | 0x20) == 'e') return false;
-    uint64_t word;
-    std::memcpy(&word, q, sizeof word);
     // The digits without the point, moved up to the top bytes (leading
     // zeros below them), then combined pairwise.
     const uint64_t below = (uint64_t{1} << (8 * point)) - 1;
@@ -188,7 +212,6 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
     digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
               (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
              32;
-    static const float floatpowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     // Both operands exact: one correctly rounded division.
     *value = static_cast<float>(static_cast<uint32_t>(digits)) / floatpowers[count - point];
     *after = q + stop;
@@ -196,42 +219,40 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
 }
 #endif
 
-// skipBlanks, the single blank between numbers taken without a loop.
-inline void skipSeparator(Scanner& s)
-{
-    const char* p = s.p;
-    if (s.end - p >= 2 && *p == ' ' && !isBlank(static_cast<unsigned char>(p[1]))) {
-        s.p = p + 1;
-        return;
-    }
-    skipBlanks(s);
-}
-
 __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
 {
     static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    skipSeparator(s);
-    const char* q = s.p;
-    const char* end = s.end;
-    // The sign without a branch: it is as often there as not.
-    const bool negative = q < end && *q == '-';
-    q += negative || (q < end && *q == '+');
 #ifdef __SSE2__
-    if (end - q >= 16) {
-        float result;
-        const char* after;
-        if (readShortDecimal(q, &after, &result)) {
-            uint32_t bits;
-            std::memcpy(&bits, &result, sizeof bits);
-            bits ^= static_cast<uint32_t>(negative) << 31;
-            std::memcpy(value, &bits, sizeof bits);
-            s.p = after;
-            return true;
+    // Far from the end of the text: the single blank before the number and
+    // its sign taken without a bounds check or a branch.
+    if (s.end - s.p >= 20) {
+        const char* q = s.p + (*s.p == ' ');
+        if (!isBlank(static_cast<unsigned char>(*q))) {
+            const bool minus = *q == '-';
+            q += minus | (*q == '+');
+            float result;
+            const char* after;
+            if (readShortDecimal(q, &after, &result)) {
+                uint32_t bits;
+                std::memcpy(&bits, &result, sizeof bits);
+                bits ^= static_cast<uint32_t>(minus) << 31;
+                std::memcpy(value, &bits, sizeof bits);
+                s.p = after;
+                return true;
+            }
         }
     }
 #endif
+    skipBlanks(s);
+    const char* q = s.p;
+    const char* end = s.end;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) {
+        negative = *q == '-';
+        ++q;
+    }
     // The usual exporter's number, d.ddddd with at most seven digits on each
     // side of the point, from two loads.
     if (end - q >= 17) {

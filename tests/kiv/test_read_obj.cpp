@@ -198,7 +198,9 @@ TEST(ReadOBJ, FaceLinesCountAlikeEitherWay)
         " 1/2/3 4/5 6/7/8", " 1/2 3/4/5 6/7", " 1//2 3/4 5//6", " 1/2/3 4//5 6/7/8", " 1 2/3 4",
         " 1//2 3///4 5//6", " 1 2 3///4", " 1//2//3 4//5 6//7", " 1/2/3/4 5/6/7/8 9/1/2/3",
         " 1/2/3 4/5 6/7/8/9 1/2/3", " 1/ 2 3", " 1 /2 3", " 1 2 3 /", " 12//34 5/6/7 8//9", " 1 2 3 # note", " 1\t2 3", " 1 2 -3", " 1 2 3\r", " 1 2\n3 4",
-        " 1 2\n -3 4", " 1/2/3 4/5/6\n\n7/8/9", ofLength(63), ofLength(64), ofLength(65),
+        " 1 2\n -3 4", " 1/2/3 4/5/6\n\n7/8/9", " 00000001 2 3", " 0000002/1/1 3/1/1 4/1/1",
+        " 1//000000002 3//3 4//4", " 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7",
+        ofLength(63), ofLength(64), ofLength(65),
         ofLength(126), ofLength(127), ofLength(128), ofLength(60) + "7/8/9", ofLength(120) + " 7/8/9",
         ofLength(120) + " 7/8 9",
     };
@@ -271,6 +273,40 @@ TEST(ReadOBJ, KeywordsEndAtAnyBlankOrTheEndOfTheText)
     kivDeleteModel(model);
 }
 
+// Runs of element lines are read from their first bytes; any line that is
+// not plainly "v ", "vn " or "vt " at its start ends the run and goes the
+// general way. With a comment between every two lines there are no runs:
+// both files must give the same elements and faces.
+TEST(ReadOBJ, ElementRunsReadLikeSingleLines)
+{
+    const std::vector<std::string> lines = {
+        "v 1 2 3",       "v 4 5 6 7",       "v\t8 9 10",  "v  11 12 13", "  v 14 15 16",    "vn 0 0 1",
+        "vn 0 1 0\r",    "vt 0.5 0.25",     "vt 1 2 3",   "vn\t1 0 0",   "v 17\n18 19",    "v 1.5 -2.25 3",
+        "vt 0.125 1e-3", "v -0.000000 0 1", "f 1 2 3",    "v 20 21 22",  "vt 0.75 0.5\r", "v 23 24 25",
+    };
+    std::string runs, single;
+    for (const std::string& line : lines) {
+        runs += line + "\n";
+        single += line + "\n#\n";
+    }
+    // Enough text after the elements for the sweeps that need it.
+    const std::string trailer = "# " + std::string(200, '.') + "\n";
+    TempDir dir;
+    KivModel* a = readText(dir, runs + trailer, "runs.obj");
+    KivModel* b = readText(dir, single + trailer, "single.obj");
+    ASSERT_EQ(a->vertexcount, 10u);
+    ASSERT_EQ(a->vertexcount, b->vertexcount);
+    ASSERT_EQ(a->normalcount, b->normalcount);
+    ASSERT_EQ(a->texcoordcount, b->texcoordcount);
+    EXPECT_EQ(std::memcmp(a->vertices, b->vertices, 3 * (a->vertexcount + 1) * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(a->normals, b->normals, 3 * (a->normalcount + 1) * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(a->texcoords, b->texcoords, 2 * (a->texcoordcount + 1) * sizeof(float)), 0);
+    EXPECT_EQ(a->vertices[3 * 6 + 1], 18.0f);
+    EXPECT_EQ(triangleList(a), triangleList(b));
+    kivDeleteModel(a);
+    kivDeleteModel(b);
+}
+
 TEST(ReadOBJ, EmptyFileAndFileWithoutNormalsOrTexcoords)
 {
     TempDir dir;
@@ -313,9 +349,21 @@ TEST(ReadOBJ, FloatsMatchTheCLibraryConversion)
         std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 17) + 1, value);
         numbers.push_back(text);
     }
+    // Fixed-point forms around the eight bytes a short decimal is read from:
+    // every split of up to eight digits about the point, and what may follow.
+    for (const char* form : {"1.499951", "-1.499951", "+1.499951", "0.000000", "-0.000000", "9.999999",
+                             "1.4999515", "12.34567", "1234567.", ".1234567", "-.5", "5.", "1.5e3", "1.500000e1",
+                             "1.500000E-1", "1.50000e1", "0.0000001", "00000000.5", "1.2345678"})
+        numbers.push_back(form);
+    for (int i = 0; i < 3000; ++i) {
+        char text[64];
+        double value = (static_cast<double>(random()) / random.max() - 0.5) * std::pow(10.0, random() % 8);
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 9), value);
+        numbers.push_back(text);
+    }
     std::string text;
     for (size_t i = 0; i + 2 < numbers.size(); i += 3)
-        text += "v " + numbers[i] + " " + numbers[i + 1] + " " + numbers[i + 2] + "\n";
+        text += "v " + numbers[i] + (i % 2 ? "  " : " ") + numbers[i + 1] + " " + numbers[i + 2] + "\n";
     TempDir dir;
     KivModel* model = readText(dir, text);
     ASSERT_EQ(model->vertexcount, numbers.size() / 3);
@@ -589,11 +637,15 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays)
         {"f\n", "vertex index 0"},
         {"f x y z\n", "vertex index 0"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        dir.write("model.obj", header + c.first);
-        expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 8: " + c.second + " out of range.\n", "");
-    }
+    // Each alone, and with enough text after it for the whole-line sweeps.
+    const std::string trailer = "# " + std::string(200, '.') + "\n";
+    for (const auto& c : cases)
+        for (const std::string& after : {std::string(), trailer}) {
+            SCOPED_TRACE(c.first + after);
+            dir.write("model.obj", header + c.first + after);
+            expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 8: " + c.second + " out of range.\n",
+                       "");
+        }
     // A face without normals in a file without normals is fine; one that
     // names a normal is not.
     dir.write("model.obj", elements(3, 0, 0) + "f 1 2 3\nf 1//1 2//1 3//1\n");
