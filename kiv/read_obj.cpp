@@ -436,6 +436,18 @@ inline Span readKeyword(Scanner& s)
     return textscan::readToken(s);
 }
 
+// Whether the next line, right after the line end s.p stands at, is
+// another face: "f" and a blank, the keyword readKeyword would find there.
+// Then s.p moves past the keyword, and *keyword (when given) is set to it.
+inline bool nextFaceLine(Scanner& s, const char** keyword = nullptr)
+{
+    const char* p = s.p;
+    if (s.end - p < 3 || p[0] != '\n' || p[1] != 'f' || p[2] != ' ') return false;
+    if (keyword) *keyword = p + 1;
+    s.p = p + 2;
+    return true;
+}
+
 void unknownToken(const Scanner& s, Span token, KivError* error)
 {
     textscan::setError(error, true, textscan::lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
@@ -766,24 +778,25 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
             // current group, need no walk over the list.
             if (std::strcmp(group->name, line) != 0) group = kivEnsureGroup(model, line);
             break;
-        case 'f': {
-            unsigned int added;
-            FastFace face;
-            CountingSink counting;
-            if (s.p < lastnewline && (
+        case 'f':
+            do {
+                unsigned int added;
+                FastFace face;
+                CountingSink counting;
+                if (s.p < lastnewline && (
 #ifdef __SSE2__
-                                         countFaceLine(s, face) ||
+                                             countFaceLine(s, face) ||
 #endif
-                                         readFaceFast(s, face, counting))) {
-                added = face.count > 3 ? static_cast<unsigned int>(face.count - 2) : 1;
-                s.p = face.resume;
-            } else {
-                added = countFace(s, textscan::readToken(s));
-            }
-            triangles += added;
-            group->trianglecount += added;
+                                             readFaceFast(s, face, counting))) {
+                    added = face.count > 3 ? static_cast<unsigned int>(face.count - 2) : 1;
+                    s.p = face.resume;
+                } else {
+                    added = countFace(s, textscan::readToken(s));
+                }
+                triangles += added;
+                group->trianglecount += added;
+            } while (nextFaceLine(s));
             break;
-        }
         default:  // '#', 'u' and everything else
             textscan::skipLine(s);
             break;
@@ -865,16 +878,18 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
         }
         case 'f':
             f.faceat = token.text;
-            if (s.p < lastnewline && (
+            do {
+                if (s.p < lastnewline && (
 #ifdef __SSE2__
-                                         fillFaceLine(f, s, face, corners) ||
+                                             fillFaceLine(f, s, face, corners) ||
 #endif
-                                         readFaceFast(s, face, corners))) {
-                s.p = face.resume;
-                storeFace(f, face, corners);
-            } else if (!fillFace(f, s, textscan::readToken(s))) {
-                return false;
-            }
+                                             readFaceFast(s, face, corners))) {
+                    s.p = face.resume;
+                    storeFace(f, face, corners);
+                } else if (!fillFace(f, s, textscan::readToken(s))) {
+                    return false;
+                }
+            } while (nextFaceLine(s, &f.faceat));
             break;
         default:  // '#', 'm' and everything else
             textscan::skipLine(s);

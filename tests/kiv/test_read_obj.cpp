@@ -646,6 +646,11 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays)
             expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 8: " + c.second + " out of range.\n",
                        "");
         }
+    // A face right after another is reported on its own line.
+    for (const std::string& after : {std::string(), trailer}) {
+        dir.write("model.obj", header + "f 1 2 3\nf 2 3 1\nf x y z\n" + after);
+        expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 10: vertex index 0 out of range.\n", "");
+    }
     // A face without normals in a file without normals is fine; one that
     // names a normal is not.
     dir.write("model.obj", elements(3, 0, 0) + "f 1 2 3\nf 1//1 2//1 3//1\n");
