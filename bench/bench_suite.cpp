@@ -483,15 +483,24 @@ ReadFigures readFile(const std::string& path)
     ChildResult warm = runInChild([&](ChildResult& r) { loadRaw(path, r); });
     (void)warm;
     // Round by round, one run of every loader in each, so that a stretch of
-    // load on the machine weighs on all of them alike.
+    // load on the machine weighs on all of them alike. The order is shuffled
+    // anew each round (with a fixed seed): how fast a child runs depends on
+    // the one before it (here, the one that follows read() loses up to a
+    // fifth of its speed), and a fixed or merely turning order would hand
+    // every loader the same neighbour each round.
     std::vector<std::vector<ChildResult>> results(loaders.size());
-    for (int round = 0; round < options.repeat; ++round)
-        for (size_t i = 0; i < loaders.size(); ++i) {
+    std::vector<size_t> order(loaders.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937 shuffler(20261221);
+    for (int round = 0; round < options.repeat; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (size_t i : order) {
             const Loader& loader = loaders[i];
             if (!selected(std::string("read/") + loader.key)) continue;
             if (!results[i].empty() && !results[i].back().ok) continue;  // a failure repeats itself
             results[i].push_back(runInChild([&](ChildResult& r) { loader.load(path, r); }));
         }
+    }
     for (size_t i = 0; i < loaders.size(); ++i) {
         if (allOk(results[i])) {
             loaders[i].row->seconds = medianOf(results[i], 0);
