@@ -1,6 +1,7 @@
 // Wavefront OBJ reader: the whole file in memory, a counting pass that sizes
 // every array and creates the groups, then a filling pass over the same text.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -406,17 +407,93 @@ inline bool plainFaceLine(const Scanner& s, PlainLine& plain)
     return true;
 }
 
-// The counting pass's face on a plain line.
-bool countFaceLine(const Scanner& s, FastFace& face)
-{
-    PlainLine plain;
-    if (!plainFaceLine(s, plain)) return false;
-    face.form = plain.form;
-    face.count = plain.words;
-    face.resume = s.p + plain.length;
-    return true;
-}
 #endif
+
+// What the counting pass learnt of the plain face lines under 64 bytes,
+// handed to the filling pass so that it need not check them again: for each,
+// in text order, its distance from the one before (the first from the start
+// of the text) and its form, (distance << 2 | form) in 7-bit groups, low
+// first, the top bit marking that another follows. A hint speaks of a
+// position in the text, so the filling pass trusts it only for a face that
+// stands exactly there: where the passes disagree on a malformed line, a
+// face without its hint is simply checked again.
+struct FaceHints {
+    unsigned char* bytes = nullptr;
+    size_t length = 0;
+    size_t capacity = 0;
+    const char* last = nullptr;  // the position of the last hint written
+};
+
+void releaseHints(FaceHints& hints)
+{
+    std::free(hints.bytes);
+    hints = FaceHints();
+}
+
+// Notes a plain face line at `at` (where its keyword ends). A hint that
+// finds no room is dropped and ends the hints: those after it would count
+// from the wrong place.
+void addHint(FaceHints& hints, const char* at, FaceForm form)
+{
+    if (hints.length + 10 > hints.capacity) {
+        if (hints.capacity == SIZE_MAX) return;
+        size_t capacity = hints.capacity ? 2 * hints.capacity : 4096;
+        unsigned char* grown = static_cast<unsigned char*>(std::realloc(hints.bytes, capacity));
+        if (!grown) {
+            hints.capacity = SIZE_MAX;
+            return;
+        }
+        hints.bytes = grown;
+        hints.capacity = capacity;
+    }
+    uint64_t value = static_cast<uint64_t>(at - hints.last) << 2 | form;
+    while (value >= 0x80) {
+        hints.bytes[hints.length++] = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+    }
+    hints.bytes[hints.length++] = static_cast<unsigned char>(value);
+    hints.last = at;
+}
+
+// The filling pass's walk through the hints: `next` is the position of the
+// next hinted face (null after the last), `form` its form.
+struct HintReader {
+    const unsigned char* p;
+    const unsigned char* end;
+    const char* next;
+    FaceForm form;
+
+    void advance()
+    {
+        if (p == end) {
+            next = nullptr;
+            return;
+        }
+        uint64_t value = 0;
+        for (unsigned int shift = 0; p != end; shift += 7) {
+            const unsigned char byte = *p++;
+            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) break;
+        }
+        next += value >> 2;
+        form = static_cast<FaceForm>(value & 3);
+    }
+
+    // Whether the face whose keyword ends at `at` has a hint; hints of
+    // faces this pass never met are passed over.
+    bool covers(const char* at)
+    {
+        while (next && next < at) advance();
+        return next == at;
+    }
+};
+
+HintReader readHints(const FaceHints& hints, const char* text)
+{
+    HintReader reader{hints.bytes, hints.bytes + hints.length, text, FORM_V};
+    reader.advance();
+    return reader;
+}
 
 // The next token, as readToken finds it; keywords of one or two characters,
 // nearly every line's, are told from two looks rather than a walk.
@@ -661,28 +738,54 @@ inline bool maskedIndex(const char* p, uint64_t digit, uint64_t& starts, unsigne
     return true;
 }
 
-// The filling pass's face on a plain line under 64 bytes: its numbers come
-// straight from the line's masks, with no sign, blank or end to look for.
-bool fillFaceLine(const Filling& f, const Scanner& s, FastFace& face, ResolvingSink& corners)
+// The corners of a plain line under 64 bytes in `form`, its numbers taken
+// straight from its digits' bits, with no sign, blank or end to look for.
+inline bool maskedCorners(const Filling& f, const char* p, uint64_t digit, FaceForm form, FastFace& face,
+                          ResolvingSink& corners)
 {
-    PlainLine plain;
-    if (!plainFaceLine(s, plain) || plain.length >= 64) return false;
     const KivModel* model = f.model;
-    const char* p = s.p;
-    const uint64_t digit = plain.digit;
     uint64_t starts = digit & ~(digit << 1);
-    const bool texcoords = plain.form == FORM_VT || plain.form == FORM_VTN;
-    const bool normals = plain.form == FORM_VN || plain.form == FORM_VTN;
-    for (int k = 0; k < plain.words; ++k) {
+    const bool texcoords = form == FORM_VT || form == FORM_VTN;
+    const bool normals = form == FORM_VN || form == FORM_VTN;
+    int k = 0;
+    for (; starts; ++k) {
         corners.t[k] = corners.n[k] = 0;
         if (!maskedIndex(p, digit, starts, model->vertexcount, &corners.v[k])) return false;
         if (texcoords && !maskedIndex(p, digit, starts, model->texcoordcount, &corners.t[k])) return false;
         if (normals && !maskedIndex(p, digit, starts, model->normalcount, &corners.n[k])) return false;
     }
-    face.form = plain.form;
-    face.count = plain.words;
-    face.resume = p + plain.length;
+    face.form = form;
+    face.count = k;
     return true;
+}
+
+// The filling pass's face on a plain line under 64 bytes.
+bool fillFaceLine(const Filling& f, const Scanner& s, FastFace& face, ResolvingSink& corners)
+{
+    PlainLine plain;
+    if (!plainFaceLine(s, plain) || plain.length >= 64) return false;
+    face.resume = s.p + plain.length;
+    return maskedCorners(f, s.p, plain.digit, plain.form, face, corners);
+}
+
+// The same for a face the counting pass has already found plain: only the
+// digits and the line end are looked for.
+bool fillHintedFaceLine(const Filling& f, const Scanner& s, FaceForm form, FastFace& face, ResolvingSink& corners)
+{
+    const char* p = s.p;
+    uint64_t digit = 0, newline = 0;
+    for (int i = 0; i < 4 && !newline; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+        digit |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isdigit))) << (16 * i);
+        newline |= static_cast<uint64_t>(static_cast<unsigned>(
+                       _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+                   << (16 * i);
+    }
+    const unsigned int length = static_cast<unsigned int>(__builtin_ctzll(newline));
+    face.resume = p + length;
+    return maskedCorners(f, p, digit & ((uint64_t{1} << length) - 1), form, face, corners);
 }
 #endif
 
@@ -726,9 +829,10 @@ void* allocateArray(size_t count, size_t size)
 
 }  // namespace
 
-bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error)
+namespace {
+
+bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceHints* hints)
 {
-    KIV_REQUIRE(model);
     Scanner s{text, text, text + length};
     const char* lastnewline = lastNewline(text, length);
     KivGroup* group = kivEnsureGroup(model, "default");
@@ -783,11 +887,15 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
                 unsigned int added;
                 FastFace face;
                 CountingSink counting;
-                if (s.p < lastnewline && (
 #ifdef __SSE2__
-                                             countFaceLine(s, face) ||
+                PlainLine plain;
+                if (s.p < lastnewline && plainFaceLine(s, plain)) {
+                    if (hints && plain.length < 64) addHint(*hints, s.p, plain.form);
+                    added = plain.words > 3 ? static_cast<unsigned int>(plain.words - 2) : 1;
+                    s.p += plain.length;
+                } else
 #endif
-                                             readFaceFast(s, face, counting))) {
+                if (s.p < lastnewline && readFaceFast(s, face, counting)) {
                     added = face.count > 3 ? static_cast<unsigned int>(face.count - 2) : 1;
                     s.p = face.resume;
                 } else {
@@ -817,10 +925,11 @@ bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* er
     return true;
 }
 
-bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error)
+bool secondPass(KivModel* model, const char* text, size_t length, KivError* error, const FaceHints* hints)
 {
-    KIV_REQUIRE(model);
     Scanner s{text, text, text + length};
+    FaceHints none;
+    HintReader hinted = readHints(hints ? *hints : none, text);
     Filling f{model, &s, error, kivLookupGroup(model, "default"), 0, 0, 0, 0, 0, text};
     char line[textscan::TOKEN_LIMIT + 1];
     float scratch[3];
@@ -881,7 +990,8 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
             do {
                 if (s.p < lastnewline && (
 #ifdef __SSE2__
-                                             fillFaceLine(f, s, face, corners) ||
+                                             (hinted.covers(s.p) ? fillHintedFaceLine(f, s, hinted.form, face, corners)
+                                                                 : fillFaceLine(f, s, face, corners)) ||
 #endif
                                              readFaceFast(s, face, corners))) {
                     s.p = face.resume;
@@ -902,13 +1012,30 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
     return true;
 }
 
+}  // namespace
+
+bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error)
+{
+    KIV_REQUIRE(model);
+    return firstPass(model, text, length, error, nullptr);
+}
+
+bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error)
+{
+    KIV_REQUIRE(model);
+    return secondPass(model, text, length, error, nullptr);
+}
+
 KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error)
 {
     KIV_REQUIRE(sourcepath);
     KIV_REQUIRE(text || length == 0);
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->sourcepath = textscan::copyText(sourcepath, std::strlen(sourcepath));
-    if (!kivFirstPass(model, text, length, error)) {
+    FaceHints hints;
+    hints.last = text;
+    if (!firstPass(model, text, length, error, &hints)) {
+        releaseHints(hints);
         kivDeleteModel(model);
         return nullptr;
     }
@@ -922,7 +1049,9 @@ KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, K
             static_cast<float*>(allocateArray(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float)));
     model->triangles = static_cast<KivTriangle*>(
         allocateArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
-    if (!kivSecondPass(model, text, length, error)) {
+    bool filled = secondPass(model, text, length, error, &hints);
+    releaseHints(hints);
+    if (!filled) {
         kivDeleteModel(model);
         return nullptr;
     }

@@ -524,14 +524,19 @@ TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts)
         {"face the filling pass skips", "v 0 0 0\nmtllib a.mtl" + std::string(130, ' ') + "f 1 1 1\nf 1 1 1\n",
          "1/0/0 1/0/0 1/0/0", "[default] 0: 0\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        KivModel* model = readText(dir, c.text);
-        EXPECT_EQ(triangleList(model), c.triangles);
-        EXPECT_EQ(groupList(model), c.groups);
-        expectSound(model);
-        kivDeleteModel(model);
-    }
+    // Each alone, and with enough text after it for the whole-line sweeps
+    // (whose notes from the counting pass name faces the filling pass may
+    // never meet).
+    const std::string trailer = "# " + std::string(200, '.') + "\n";
+    for (const Case& c : cases)
+        for (const std::string& after : {std::string(), trailer}) {
+            SCOPED_TRACE(c.name + after);
+            KivModel* model = readText(dir, c.text + after);
+            EXPECT_EQ(triangleList(model), c.triangles);
+            EXPECT_EQ(groupList(model), c.groups);
+            expectSound(model);
+            kivDeleteModel(model);
+        }
 }
 
 // The public entry point ends the process: status 1, the exact message on
