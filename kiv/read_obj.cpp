@@ -384,7 +384,7 @@ __attribute__((noinline)) bool plainLongFaceLine(const Scanner& s, uint64_t digi
     return true;
 }
 
-inline bool plainFaceLine(const Scanner& s, PlainLine& plain)
+__attribute__((always_inline)) inline bool plainFaceLine(const Scanner& s, PlainLine& plain)
 {
     const char* p = s.p;
     if (s.end - p < 128) return false;
