@@ -189,12 +189,15 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
     static const float floatpowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     // The commonest of all, "%f" of a number under ten: d.dddddd.
     if ((stops & 0x1FF) == 0x102 && q[1] == '.' && (q[8] | 0x20) != 'e') {
-        uint64_t digits = (((word & 0xFF) | ((word >> 8) & 0x00FFFFFFFFFFFF00ULL)) - 0x0030303030303030ULL) << 8;
-        digits = digits * 10 + (digits >> 8);
-        digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-                  (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-                 32;
-        *value = static_cast<float>(static_cast<uint32_t>(digits)) / floatpowers[6];
+        // The seven digits as 16-bit lanes (the point's lane weighs 0),
+        // combined in pairs by two multiply-adds: d0, d2d3, d4d5, d6d7, then
+        // d0d2d3 and d4d5d6d7.
+        const __m128i lanes = _mm_unpacklo_epi8(offset, _mm_setzero_si128());
+        const __m128i pairs = _mm_madd_epi16(lanes, _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1));
+        const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0));
+        const uint32_t high = static_cast<uint32_t>(_mm_cvtsi128_si32(quads));
+        const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(quads, 4)));
+        *value = static_cast<float>(high * 10000 + low) / floatpowers[6];
         *after = q + 8;
         return true;
     }
