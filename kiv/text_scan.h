@@ -304,7 +304,29 @@ __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
 // the values not read keep what they held.
 inline void readFloats(Scanner& s, float* values, int count)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#ifdef __SSE2__
+    // Far from the end of the text, the usual numbers one after another
+    // with the position kept at hand: each a single blank, an optional sign
+    // and a short decimal.
+    if (s.end - s.p >= 20 * count) {
+        const char* p = s.p;
+        for (; i < count; ++i) {
+            const char* q = p + (*p == ' ');
+            if (isBlank(static_cast<unsigned char>(*q))) break;
+            const bool minus = *q == '-';
+            q += minus | (*q == '+');
+            float result;
+            if (!readShortDecimal(q, &p, &result)) break;
+            uint32_t bits;
+            std::memcpy(&bits, &result, sizeof bits);
+            bits ^= static_cast<uint32_t>(minus) << 31;
+            std::memcpy(&values[i], &bits, sizeof bits);
+        }
+        s.p = p;
+    }
+#endif
+    for (; i < count; ++i)
         if (!readFloat(s, &values[i])) return;
 }
 
