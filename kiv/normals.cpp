@@ -1,6 +1,6 @@
 // Facet normals, smoothed vertex normals with a crease angle, and the 3-vector
 // helpers they are built from. All vector arithmetic is single precision; the
-// length in kivMakeUnit and the crease threshold are the only double steps.
+// crease threshold is the only double step.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -95,7 +95,10 @@ void kivMakeUnit(float* v)
 {
     KIV_REQUIRE(v);
     float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    float length = static_cast<float>(std::sqrt(static_cast<double>(sum)));
+    // The single-precision square root: the same value as the double one
+    // rounded to float (double has more than twice float's digits plus two,
+    // so the second rounding never changes a square root), at less cost.
+    float length = std::sqrt(sum);
     if (length == 0.0f)
         return;
     v[0] /= length;
@@ -111,7 +114,7 @@ void kivFacetNormals(KivModel* model)
     std::free(model->facetnorms);
     model->facetnormcount = model->trianglecount;
     model->facetnorms =
-        static_cast<float*>(std::calloc(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float)));
+        static_cast<float*>(allocateArray(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float), true));
 
     const float* vertices = model->vertices;
     for (unsigned int t = 0; t < model->trianglecount; ++t) {

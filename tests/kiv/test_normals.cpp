@@ -193,6 +193,27 @@ TEST(VectorHelpers, DotCrossAndUnit)
     EXPECT_EQ(0.0f, zero[2]);
 }
 
+// kivMakeUnit against the length taken in double precision and rounded to
+// float, bit for bit, on vectors of every magnitude, tiny and huge ones
+// included.
+TEST(VectorHelpers, MakeUnitMatchesTheDoubleLength)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    for (int i = 0; i < 200000; ++i) {
+        float v[3];
+        for (float& c : v) c = std::ldexp(mantissa(random), static_cast<int>(random() % 120) - 80);
+        if (i % 7 == 0) v[random() % 3] = 0.0f;
+        float expected[3] = {v[0], v[1], v[2]};
+        float sum = expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2];
+        float length = static_cast<float>(std::sqrt(static_cast<double>(sum)));
+        if (length != 0.0f)
+            for (float& c : expected) c /= length;
+        kivMakeUnit(v);
+        ASSERT_EQ(std::memcmp(v, expected, sizeof v), 0) << i << ": " << v[0] << " " << v[1] << " " << v[2];
+    }
+}
+
 TEST(FacetNormals, FollowTheRightHandRule)
 {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 2}});
