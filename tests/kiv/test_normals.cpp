@@ -214,6 +214,58 @@ TEST(VectorHelpers, MakeUnitMatchesTheDoubleLength)
     }
 }
 
+// Facet normals of a random mesh against the vector helpers applied one
+// triangle at a time, bit for bit: triangles of zero area, so small that the
+// length underflows, so large that it overflows, corners off the vertex
+// array, and counts that are no multiple of four.
+TEST(FacetNormals, MatchTheHelpersTriangleByTriangle)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+    for (unsigned int trianglecount : {0u, 1u, 3u, 4u, 5u, 8u, 1001u, 4096u}) {
+        KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+        model->vertexcount = 300;
+        model->vertices = static_cast<float*>(std::calloc(3 * (model->vertexcount + 1), sizeof(float)));
+        for (unsigned int i = 1; i <= model->vertexcount; ++i) {
+            float scale = i % 50 == 0 ? 1e-25f : i % 77 == 0 ? 3e19f : 1.0f;
+            for (int d = 0; d < 3; ++d) model->vertices[3 * i + d] = coordinate(random) * scale;
+        }
+        model->trianglecount = trianglecount;
+        model->triangles = static_cast<KivTriangle*>(std::calloc(trianglecount + 1, sizeof(KivTriangle)));
+        for (unsigned int t = 0; t < trianglecount; ++t)
+            for (int k = 0; k < 3; ++k) {
+                unsigned int index = 1 + static_cast<unsigned int>(random() % model->vertexcount);
+                if (t % 9 == 4 && k == 2) index = model->triangles[t].vertexindices[0];  // zero area
+                if (t == 2000) index = k == 1 ? model->vertexcount + 1 : index;        // off the array
+                model->triangles[t].vertexindices[k] = index;
+            }
+        kivFacetNormals(model);
+        ASSERT_EQ(model->facetnormcount, trianglecount);
+        for (unsigned int t = 0; t < trianglecount; ++t) {
+            const KivTriangle& triangle = model->triangles[t];
+            ASSERT_EQ(triangle.facetindex, t + 1);
+            float expected[3] = {0, 0, 0};
+            bool inside = true;
+            for (int k = 0; k < 3; ++k)
+                inside = inside && triangle.vertexindices[k] >= 1 && triangle.vertexindices[k] <= model->vertexcount;
+            if (inside) {
+                const float* p0 = &model->vertices[3 * triangle.vertexindices[0]];
+                const float* p1 = &model->vertices[3 * triangle.vertexindices[1]];
+                const float* p2 = &model->vertices[3 * triangle.vertexindices[2]];
+                float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+                float v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+                kivCrossProduct(u, v, expected);
+                kivMakeUnit(expected);
+                if (!std::isfinite(expected[0]) || !std::isfinite(expected[1]) || !std::isfinite(expected[2]))
+                    expected[0] = expected[1] = expected[2] = 0.0f;
+            }
+            ASSERT_EQ(std::memcmp(&model->facetnorms[3 * (t + 1)], expected, sizeof expected), 0)
+                << "triangle " << t << " of " << trianglecount;
+        }
+        kivDeleteModel(model);
+    }
+}
+
 TEST(FacetNormals, FollowTheRightHandRule)
 {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 2}});
