@@ -50,9 +50,11 @@ bool loadFile(const char* path, FileBuffer* buffer)
     bool ok;
     if (regular && status.st_size > 0) {
         // The text is read straight from the page cache, with no copy; both
-        // passes run over it from the start.
+        // passes run over it from the start. Its pages are mapped as the
+        // first pass reaches them (a run of cached pages at each fault),
+        // which measured cheaper than mapping them all up front.
         size_t size = static_cast<size_t>(status.st_size);
-        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
             madvise(map, size, MADV_SEQUENTIAL);
             buffer->text = static_cast<const char*>(map);
