@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include "kiv/check.h"
 #include "kiv/kiv.h"
+#include "kiv/large_array.h"
 
 namespace {
 
@@ -27,28 +26,6 @@ struct CornerEntry {
     unsigned char corner;   // 0, 1 or 2
     unsigned char averaged;
 };
-
-// An array of count elements of size bytes, zeroed when asked. A large
-// block comes from a fresh mapping that no one has touched yet; asking for
-// huge pages on the 2 MiB stretches inside it, before anything is written,
-// saves most of the page faults its first writes would take. The stretches
-// at either end keep small pages, so the block's resident size stays its
-// own size.
-void* allocateArray(size_t count, size_t size, bool zeroed)
-{
-    void* block = zeroed ? std::calloc(count, size) : std::malloc(count * size);
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t hugePage = uintptr_t{1} << 21;
-    const size_t bytes = count * size;
-    if (block && bytes >= 4 * hugePage) {
-        uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
-        uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
-    return block;
-}
 
 // A facet normal that could not be computed (zero-area triangle, corner off
 // the vertex array) is stored as (0, 0, 0); it takes part in no average.
@@ -118,7 +95,7 @@ void kivFacetNormals(KivModel* model)
     std::free(model->facetnorms);
     model->facetnormcount = model->trianglecount;
     model->facetnorms =
-        static_cast<float*>(allocateArray(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float), true));
+        static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float), true));
 
     const float* vertices = model->vertices;
     const unsigned int count = model->vertexcount;
@@ -216,7 +193,7 @@ void kivVertexNormals(KivModel* model, float angle)
     model->normals = nullptr;
     model->normalcount = 0;
     // At most one normal per corner; slot 0 stays (0, 0, 0).
-    float* working = static_cast<float*>(allocateArray(3 * (corners + 1), sizeof(float), false));
+    float* working = static_cast<float*>(allocateLargeArray(3 * (corners + 1), sizeof(float), false));
     working[0] = working[1] = working[2] = 0.0f;
 
     // Corners per vertex, counted one slot up: after the running sums,
@@ -224,7 +201,7 @@ void kivVertexNormals(KivModel* model, float angle)
     // triangle down moves ends[i] to where vertex i's list ends, which is
     // where vertex i + 1's begins. Corners on no vertex join no list.
     unsigned int* ends =
-        static_cast<unsigned int*>(allocateArray(static_cast<size_t>(vertexcount) + 2, sizeof(unsigned int), true));
+        static_cast<unsigned int*>(allocateLargeArray(static_cast<size_t>(vertexcount) + 2, sizeof(unsigned int), true));
     for (unsigned int t = 0; t < trianglecount; ++t) {
         for (int k = 0; k < 3; ++k) {
             unsigned int vertex = model->triangles[t].vertexindices[k];
@@ -235,7 +212,7 @@ void kivVertexNormals(KivModel* model, float angle)
     for (size_t i = 1; i <= static_cast<size_t>(vertexcount) + 1; ++i)
         ends[i] += ends[i - 1];
     const unsigned int entrycount = ends[static_cast<size_t>(vertexcount) + 1];
-    CornerEntry* entries = static_cast<CornerEntry*>(allocateArray(entrycount + 1, sizeof(CornerEntry), false));
+    CornerEntry* entries = static_cast<CornerEntry*>(allocateLargeArray(entrycount + 1, sizeof(CornerEntry), false));
     for (unsigned int t = trianglecount; t-- > 0;) {
         for (int k = 2; k >= 0; --k) {
             unsigned int vertex = model->triangles[t].vertexindices[k];

@@ -9,9 +9,8 @@
 #include "kiv/check.h"
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
+#include "kiv/large_array.h"
 #include "kiv/text_scan.h"
-
-#include <sys/mman.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -727,12 +726,7 @@ inline bool maskedIndex(const char* p, uint64_t digit, uint64_t& starts, unsigne
     if (length >= 8) return false;
     uint64_t digits;
     std::memcpy(&digits, p + at, sizeof digits);
-    digits = (digits - 0x3030303030303030ULL) << (8 * (8 - length));
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-              (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-             32;
-    const uint32_t value = static_cast<uint32_t>(digits);
+    const uint32_t value = textscan::combineDigits((digits - 0x3030303030303030ULL) << (8 * (8 - length)));
     if (value < 1 || value > total) return false;
     *index = value;
     return true;
@@ -804,27 +798,6 @@ const char* lastNewline(const char* text, size_t length)
 {
     const void* last = length ? memrchr(text, '\n', length) : nullptr;
     return last ? static_cast<const char*>(last) : text;
-}
-
-// A zeroed array of `count` elements of `size` bytes. A large block comes
-// from a fresh mapping that calloc leaves untouched; asking for huge pages on
-// the 2 MiB stretches inside it, before anything is written, turns a
-// million-triangle model's tens of thousands of page faults into a few
-// dozen. The stretch at either end keeps small pages, so the block's
-// resident size stays its own size.
-void* allocateArray(size_t count, size_t size)
-{
-    void* block = std::calloc(count, size);
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t HUGE_PAGE = uintptr_t{1} << 21;
-    const size_t bytes = count * size;
-    if (block && bytes >= 4 * HUGE_PAGE) {
-        uintptr_t start = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-        uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(HUGE_PAGE - 1);
-        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
-    return block;
 }
 
 }  // namespace
@@ -917,7 +890,7 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     for (KivGroup* g = model->groups; g; g = g->next) {
         std::free(g->triangles);
         g->triangles = g->trianglecount
-                           ? static_cast<unsigned int*>(allocateArray(g->trianglecount, sizeof(unsigned int)))
+                           ? static_cast<unsigned int*>(allocateLargeArray(g->trianglecount, sizeof(unsigned int), true))
                            : nullptr;
         g->trianglecapacity = g->trianglecount;
         g->trianglecount = 0;
@@ -1040,15 +1013,15 @@ KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, K
         return nullptr;
     }
     model->vertices =
-        static_cast<float*>(allocateArray(3 * (static_cast<size_t>(model->vertexcount) + 1), sizeof(float)));
+        static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(model->vertexcount) + 1), sizeof(float), true));
     if (model->normalcount)
         model->normals =
-            static_cast<float*>(allocateArray(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float)));
+            static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float), true));
     if (model->texcoordcount)
         model->texcoords =
-            static_cast<float*>(allocateArray(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float)));
+            static_cast<float*>(allocateLargeArray(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float), true));
     model->triangles = static_cast<KivTriangle*>(
-        allocateArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
+        allocateLargeArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle), true));
     bool filled = secondPass(model, text, length, error, &hints);
     releaseHints(hints);
     if (!filled) {

@@ -59,9 +59,6 @@ bool readFloatSlow(Scanner& s, float* value)
 
 bool readFloatGeneral(Scanner& s, float* value)
 {
-    static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* q = s.p;
     const char* end = s.end;
     bool negative = false;
@@ -117,7 +114,7 @@ bool readFloatGeneral(Scanner& s, float* value)
         if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
             return readFloatSlow(s, value);
         double exact = static_cast<double>(mantissa);
-        exact = exponent < 0 ? exact / powers[-exponent] : exact * powers[exponent];
+        exact = exponent < 0 ? exact / doublePowers[-exponent] : exact * doublePowers[exponent];
         // Outside the normal float range, or exactly halfway between two
         // floats, the double's rounding would decide: leave it to the slow way.
         uint64_t bits;

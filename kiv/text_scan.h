@@ -110,6 +110,23 @@ inline bool matchChar(Scanner& s, char c)
     return false;
 }
 
+// Powers of ten, exact in their type.
+constexpr double doublePowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr float floatPowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+
+// Eight digit values (0 to 9) a byte each, the most significant in the
+// lowest byte (the order of the text), as their number: combined pairwise,
+// then by fours, then the two halves.
+inline uint32_t combineDigits(uint64_t digits)
+{
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+              (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+             32;
+    return static_cast<uint32_t>(digits);
+}
+
 // The run of decimal digits at p, read from one 8-byte load: returns its
 // length (0 to 7) and stores its value, or returns 8 for a run of eight or
 // more (value not stored). p + 8 must not pass the end of the text.
@@ -127,13 +144,8 @@ inline unsigned int digitRun8(const char* p, uint64_t* value)
         *value = 0;
         return 0;
     }
-    // Leading zeros in front, then the eight digits combined pairwise.
-    digits <<= 8 * (8 - length);
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-              (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-             32;
-    *value = static_cast<uint32_t>(digits);
+    // Leading zeros in front, then the eight digits combined.
+    *value = combineDigits(digits << (8 * (8 - length)));
     return length;
 }
 
@@ -186,7 +198,6 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
     const unsigned int stops = ~static_cast<unsigned int>(_mm_movemask_epi8(digit));
     uint64_t word;
     std::memcpy(&word, q, sizeof word);
-    static const float floatpowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
     // The commonest of all, "%f" of a number under ten: d.dddddd.
     if ((stops & 0x1FF) == 0x102 && q[1] == '.' && (q[8] | 0x20) != 'e') {
         // The seven digits as 16-bit lanes (the point's lane weighs 0),
@@ -197,7 +208,7 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
         const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0));
         const uint32_t high = static_cast<uint32_t>(_mm_cvtsi128_si32(quads));
         const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(quads, 4)));
-        *value = static_cast<float>(high * 10000 + low) / floatpowers[6];
+        *value = static_cast<float>(high * 10000 + low) / floatPowers[6];
         *after = q + 8;
         return true;
     }
@@ -207,46 +218,39 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
     const unsigned int count = stop - 1;  // digits
     if (stop > 8 || count == 0 || (q[stop] | 0x20) == 'e') return false;
     // The digits without the point, moved up to the top bytes (leading
-    // zeros below them), then combined pairwise.
+    // zeros below them), then combined.
     const uint64_t below = (uint64_t{1} << (8 * point)) - 1;
-    uint64_t digits = ((word & below) | ((word >> 8) & ~below)) - 0x3030303030303030ULL;
-    digits <<= 8 * (8 - count);
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-              (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-             32;
+    const uint64_t digits = ((word & below) | ((word >> 8) & ~below)) - 0x3030303030303030ULL;
     // Both operands exact: one correctly rounded division.
-    *value = static_cast<float>(static_cast<uint32_t>(digits)) / floatpowers[count - point];
+    *value = static_cast<float>(combineDigits(digits << (8 * (8 - count)))) / floatPowers[count - point];
     *after = q + stop;
+    return true;
+}
+
+// The usual number between others at p, far from the end of the text (20
+// bytes at least): a single blank or none, an optional sign and a short
+// decimal, taken without a bounds check or a branch on the sign. On success
+// p moves past it; false, with nothing changed, for anything else.
+inline bool readUsualFloat(const char*& p, float* value)
+{
+    const char* q = p + (*p == ' ');
+    if (isBlank(static_cast<unsigned char>(*q))) return false;
+    const bool minus = *q == '-';
+    q += minus | (*q == '+');
+    float result;
+    if (!readShortDecimal(q, &p, &result)) return false;
+    uint32_t bits;
+    std::memcpy(&bits, &result, sizeof bits);
+    bits ^= static_cast<uint32_t>(minus) << 31;
+    std::memcpy(value, &bits, sizeof bits);
     return true;
 }
 #endif
 
 __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
 {
-    static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 #ifdef __SSE2__
-    // Far from the end of the text: the single blank before the number and
-    // its sign taken without a bounds check or a branch.
-    if (s.end - s.p >= 20) {
-        const char* q = s.p + (*s.p == ' ');
-        if (!isBlank(static_cast<unsigned char>(*q))) {
-            const bool minus = *q == '-';
-            q += minus | (*q == '+');
-            float result;
-            const char* after;
-            if (readShortDecimal(q, &after, &result)) {
-                uint32_t bits;
-                std::memcpy(&bits, &result, sizeof bits);
-                bits ^= static_cast<uint32_t>(minus) << 31;
-                std::memcpy(value, &bits, sizeof bits);
-                s.p = after;
-                return true;
-            }
-        }
-    }
+    if (s.end - s.p >= 20 && readUsualFloat(s.p, value)) return true;
 #endif
     skipBlanks(s);
     const char* q = s.p;
@@ -280,10 +284,9 @@ __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
                 if (mantissa != 0 && mantissa <= (1u << 24)) {
                     // Both operands exact in single precision: one correctly
                     // rounded division.
-                    static const float floatpowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-                    result = static_cast<float>(mantissa) / floatpowers[fractionlength];
+                    result = static_cast<float>(mantissa) / floatPowers[fractionlength];
                 } else if (mantissa != 0) {
-                    double quotient = static_cast<double>(mantissa) / powers[fractionlength];
+                    double quotient = static_cast<double>(mantissa) / doublePowers[fractionlength];
                     uint64_t bits;
                     std::memcpy(&bits, &quotient, sizeof bits);
                     exact = quotient >= 1.1754943508222875e-38 && (bits & 0x1FFFFFFFu) != 0x10000000u;
@@ -307,22 +310,10 @@ inline void readFloats(Scanner& s, float* values, int count)
     int i = 0;
 #ifdef __SSE2__
     // Far from the end of the text, the usual numbers one after another
-    // with the position kept at hand: each a single blank, an optional sign
-    // and a short decimal.
+    // with the position kept at hand.
     if (s.end - s.p >= 20 * count) {
         const char* p = s.p;
-        for (; i < count; ++i) {
-            const char* q = p + (*p == ' ');
-            if (isBlank(static_cast<unsigned char>(*q))) break;
-            const bool minus = *q == '-';
-            q += minus | (*q == '+');
-            float result;
-            if (!readShortDecimal(q, &p, &result)) break;
-            uint32_t bits;
-            std::memcpy(&bits, &result, sizeof bits);
-            bits ^= static_cast<uint32_t>(minus) << 31;
-            std::memcpy(&values[i], &bits, sizeof bits);
-        }
+        while (i < count && readUsualFloat(p, &values[i])) ++i;
         s.p = p;
     }
 #endif
