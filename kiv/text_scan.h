@@ -245,6 +245,62 @@ inline bool readUsualFloat(const char*& p, float* value)
     std::memcpy(value, &bits, sizeof bits);
     return true;
 }
+
+// The exporter's usual element line, whole: `count` (2 or 3) numbers, each
+// after a single space, an optional minus and d.dddddd, then the line end,
+// 32 bytes at p readable. The numbers are converted together, as
+// readShortDecimal converts one: the same multiply-adds for all, then one
+// division in four lanes (each correctly rounded, so the same floats). On
+// success p moves to the line end; false, with nothing changed, for any
+// other line.
+__attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, float* values, int count)
+{
+    const __m128i ascii = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i low = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ascii);
+    const __m128i high = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), ascii);
+    const uint32_t digit =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))) |
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high))) << 16;
+    unsigned int at[3] = {0, 0, 0};
+    uint32_t sign[3] = {0, 0, 0};
+    unsigned int q = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[q] != ' ') return false;
+        const unsigned int minus = p[q + 1] == '-';
+        q += 1 + minus;
+        // d.dddddd: digits at q and q + 2 to q + 7, the point between.
+        if (((digit >> q) & 0xFF) != 0xFD || p[q + 1] != '.') return false;
+        at[i] = q;
+        sign[i] = minus << 31;
+        q += 8;
+    }
+    if (p[q] != '\n') return false;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_sub_epi8(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[0])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[1]))),
+        ascii);
+    const __m128i third = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[2])), ascii);
+    // Per number d0, d2d3, d4d5, d6d7 (the point's lane weighs 0), then
+    // d0d2d3 and d4d5d6d7, then the seven digits' value.
+    const __m128i tens = _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1);
+    const __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(first, zero), tens);
+    const __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(first, zero), tens);
+    const __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(third, zero), tens);
+    const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
+    const __m128i quads01 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
+    const __m128i quads2 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs2), hundreds);
+    const __m128i whole =
+        _mm_madd_epi16(_mm_packs_epi32(quads01, quads2), _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    __m128 result = _mm_div_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(floatPowers[6]));
+    result = _mm_xor_ps(result, _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(sign[0]), static_cast<int>(sign[1]),
+                                                               static_cast<int>(sign[2]), 0)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(values), result);
+    if (count == 3) _mm_store_ss(values + 2, _mm_movehl_ps(result, result));
+    p += q;
+    return true;
+}
 #endif
 
 __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
@@ -303,9 +359,8 @@ __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
     return readFloatGeneral(s, value);
 }
 
-// Reads up to `count` floats, stopping at the first that does not convert;
-// the values not read keep what they held.
-inline void readFloats(Scanner& s, float* values, int count)
+// readFloats for any line: the numbers one by one.
+inline void readFloatsApart(Scanner& s, float* values, int count)
 {
     int i = 0;
 #ifdef __SSE2__
@@ -319,6 +374,21 @@ inline void readFloats(Scanner& s, float* values, int count)
 #endif
     for (; i < count; ++i)
         if (!readFloat(s, &values[i])) return;
+}
+
+// Reads up to `count` floats, stopping at the first that does not convert;
+// the values not read keep what they held. The exporter's usual element
+// line is taken whole, without a call.
+__attribute__((always_inline)) inline void readFloats(Scanner& s, float* values, int count)
+{
+#ifdef __SSE2__
+    const char* p = s.p;
+    if ((count == 2 || count == 3) && s.end - p >= 32 && readUsualFloatLine(p, values, count)) {
+        s.p = p;
+        return;
+    }
+#endif
+    readFloatsApart(s, values, count);
 }
 
 // The rest of the line as a 128-byte line read takes it: up to TOKEN_LIMIT

@@ -380,6 +380,61 @@ TEST(ReadOBJ, FloatsMatchTheCLibraryConversion)
     kivDeleteModel(model);
 }
 
+// Element lines of the exporter's "%f" numbers under ten, with every sign
+// pattern, and lines that differ from that form in one place: each number
+// as the C library converts it.
+TEST(ReadOBJ, UsualElementLinesMatchTheCLibraryConversion)
+{
+    const char* odd[] = {"+1.500000", "12.345678", "1.5000000", "1.500000e1", "1.50000", "-.500000", "1.5",
+                         "-0.000000", "9.999999",  "0.000001",  "00.500000", "1.500000E2", "1.5e+001", "-2.5E-001"};
+    // Forms after which the next number would not be read: only ever last.
+    const char* lastodd[] = {"1,500000", "2x500000", "1.50000x", "-3.14159-"};
+    const char* separators[] = {"\t", "  ", " \t"};
+    const char* ends[] = {"\r\n", " \n", " 7\n", "\t\n", "#\n"};
+    std::mt19937 random(11);
+    std::string text;
+    std::vector<std::string> numbers[3];  // v, vt, vn as they should read, in file order
+    const char* keywords[] = {"v", "vt", "vn"};
+    for (int line = 0; line < 3000; ++line) {
+        const int kind = static_cast<int>(random() % 3);
+        const int count = kind == 1 ? 2 : 3;
+        // A third of the lines differ in one place: a number, a separator,
+        // the line end, the last number, or a separator that is no blank
+        // (the numbers from there on are not read and stay 0).
+        const int change = random() % 3 == 0 ? static_cast<int>(random() % 5) : -1;
+        const int where = change == 3 ? count - 1 : change == 4 ? 1 : static_cast<int>(random() % count);
+        text += keywords[kind];
+        for (int i = 0; i < count; ++i) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%.6f", (static_cast<double>(random()) / random.max() - 0.5) * 20);
+            std::string written = number;
+            if (change == 0 && i == where) written = odd[random() % (sizeof odd / sizeof *odd)];
+            if (change == 3 && i == where) written = lastodd[random() % (sizeof lastodd / sizeof *lastodd)];
+            text += (change == 1 && i == where ? separators[random() % 3] : change == 4 && i == where ? "," : " ") +
+                    written;
+            numbers[kind].push_back(change == 4 && i >= where ? "0" : written);
+        }
+        text += change == 2 ? ends[random() % (sizeof ends / sizeof *ends)] : "\n";
+    }
+    text += "# " + std::string(100, '.') + "\n";
+    TempDir dir;
+    KivModel* model = readText(dir, text);
+    const float* arrays[3] = {model->vertices, model->texcoords, model->normals};
+    const unsigned int counts[3] = {model->vertexcount, model->texcoordcount, model->normalcount};
+    for (int kind = 0; kind < 3; ++kind) {
+        const int width = kind == 1 ? 2 : 3;
+        ASSERT_EQ(counts[kind] * width, numbers[kind].size()) << keywords[kind];
+        for (size_t i = 0; i < numbers[kind].size(); ++i) {
+            const std::string& written = numbers[kind][i];
+            float expected = std::strtof(written.c_str(), nullptr);
+            float got = arrays[kind][width + i];
+            EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0)
+                << keywords[kind] << " number " << i << " \"" << written << "\" read as " << got;
+        }
+    }
+    kivDeleteModel(model);
+}
+
 TEST(ReadOBJ, GroupsInListOrderWithTheirTriangles)
 {
     TempDir dir;
