@@ -671,7 +671,6 @@ struct ResolvingSink {
     bool take(int k, FaceForm form, const Corner& c)
     {
         const KivModel* model = f.model;
-        t[k] = n[k] = 0;
         if (!resolveQuietly(c.v, f.vertices, model->vertexcount, &v[k])) return false;
         if ((form == FORM_VT || form == FORM_VTN) && !resolveQuietly(c.t, f.texcoords, model->texcoordcount, &t[k]))
             return false;
@@ -681,35 +680,69 @@ struct ResolvingSink {
     }
 };
 
-// Stores the fan of a face read in one sweep, as fillFace builds it; the
-// triangles beyond the counted sizes are dropped as there.
-void storeFace(Filling& f, const FastFace& face, const ResolvingSink& corners)
+// Stores the fan of a face of at least three corners read in one sweep, as
+// fillFace builds it: the slots of the face's form, the others left as they
+// are; the triangles beyond the counted sizes are dropped as there. The
+// counters are kept in locals: the stores of indices could alias them.
+template <bool texcoords, bool normals>
+__attribute__((always_inline)) inline void storeFan(Filling& f, int count, const ResolvingSink& corners)
 {
     KivModel* model = f.model;
     KivGroup* group = f.group;
-    if (!group) return;
-    unsigned int triangles = face.count < 3 ? 1u : static_cast<unsigned int>(face.count - 2);
-    unsigned int room = model->trianglecount - f.triangles;
-    if (group->trianglecapacity - group->trianglecount < room) room = group->trianglecapacity - group->trianglecount;
+    const unsigned int stored = f.triangles;
+    const unsigned int listed = group->trianglecount;
+    unsigned int triangles = static_cast<unsigned int>(count - 2);
+    unsigned int room = model->trianglecount - stored;
+    if (group->trianglecapacity - listed < room) room = group->trianglecapacity - listed;
     if (triangles > room) triangles = room;
+    KivTriangle* tri = model->triangles + stored;
+    unsigned int* list = group->triangles + listed;
     const unsigned int* v = corners.v;
     const unsigned int* t = corners.t;
     const unsigned int* n = corners.n;
-    for (unsigned int i = 0; i < triangles; ++i) {
-        // Corners of the fan (0, i + 1, i + 2); a short face repeats its last.
-        int b = face.count < 3 ? (face.count == 2 ? 1 : 0) : static_cast<int>(i) + 1;
-        int c = face.count < 3 ? face.count - 1 : static_cast<int>(i) + 2;
-        KivTriangle& tri = model->triangles[f.triangles];
-        tri.vertexindices[0] = v[0];
-        tri.vertexindices[1] = v[b];
-        tri.vertexindices[2] = v[c];
-        tri.texcoordindices[0] = t[0];
-        tri.texcoordindices[1] = t[b];
-        tri.texcoordindices[2] = t[c];
-        tri.normalindices[0] = n[0];
-        tri.normalindices[1] = n[b];
-        tri.normalindices[2] = n[c];
-        group->triangles[group->trianglecount++] = f.triangles++;
+    for (unsigned int i = 0; i < triangles; ++i, ++tri) {
+        tri->vertexindices[0] = v[0];
+        tri->vertexindices[1] = v[i + 1];
+        tri->vertexindices[2] = v[i + 2];
+        if (texcoords) {
+            tri->texcoordindices[0] = t[0];
+            tri->texcoordindices[1] = t[i + 1];
+            tri->texcoordindices[2] = t[i + 2];
+        }
+        if (normals) {
+            tri->normalindices[0] = n[0];
+            tri->normalindices[1] = n[i + 1];
+            tri->normalindices[2] = n[i + 2];
+        }
+        list[i] = stored + i;
+    }
+    f.triangles = stored + triangles;
+    group->trianglecount = listed + triangles;
+}
+
+inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
+{
+    if (!f.group) return;
+    int count = face.count;
+    // A short face is one triangle, its missing corners repeating the last.
+    for (; count < 3; ++count) {
+        corners.v[count] = corners.v[count - 1];
+        corners.t[count] = corners.t[count - 1];
+        corners.n[count] = corners.n[count - 1];
+    }
+    switch (face.form) {
+    case FORM_V:
+        storeFan<false, false>(f, count, corners);
+        break;
+    case FORM_VT:
+        storeFan<true, false>(f, count, corners);
+        break;
+    case FORM_VN:
+        storeFan<false, true>(f, count, corners);
+        break;
+    case FORM_VTN:
+        storeFan<true, true>(f, count, corners);
+        break;
     }
 }
 
@@ -732,25 +765,39 @@ inline bool maskedIndex(const char* p, uint64_t digit, uint64_t& starts, unsigne
     return true;
 }
 
-// The corners of a plain line under 64 bytes in `form`, its numbers taken
-// straight from its digits' bits, with no sign, blank or end to look for.
-inline bool maskedCorners(const Filling& f, const char* p, uint64_t digit, FaceForm form, FastFace& face,
-                          ResolvingSink& corners)
+// The corners of a plain line under 64 bytes, its numbers taken straight
+// from its digits' bits, with no sign, blank or end to look for.
+template <bool texcoords, bool normals>
+__attribute__((always_inline)) inline bool maskedCornersOf(const Filling& f, const char* p, uint64_t digit, int& count, ResolvingSink& corners)
 {
     const KivModel* model = f.model;
     uint64_t starts = digit & ~(digit << 1);
-    const bool texcoords = form == FORM_VT || form == FORM_VTN;
-    const bool normals = form == FORM_VN || form == FORM_VTN;
     int k = 0;
     for (; starts; ++k) {
-        corners.t[k] = corners.n[k] = 0;
         if (!maskedIndex(p, digit, starts, model->vertexcount, &corners.v[k])) return false;
         if (texcoords && !maskedIndex(p, digit, starts, model->texcoordcount, &corners.t[k])) return false;
         if (normals && !maskedIndex(p, digit, starts, model->normalcount, &corners.n[k])) return false;
     }
-    face.form = form;
-    face.count = k;
+    count = k;
     return true;
+}
+
+// The same in `form`.
+__attribute__((always_inline)) inline bool maskedCorners(const Filling& f, const char* p, uint64_t digit, FaceForm form, FastFace& face,
+                          ResolvingSink& corners)
+{
+    face.form = form;
+    switch (form) {
+    case FORM_V:
+        return maskedCornersOf<false, false>(f, p, digit, face.count, corners);
+    case FORM_VT:
+        return maskedCornersOf<true, false>(f, p, digit, face.count, corners);
+    case FORM_VN:
+        return maskedCornersOf<false, true>(f, p, digit, face.count, corners);
+    case FORM_VTN:
+        return maskedCornersOf<true, true>(f, p, digit, face.count, corners);
+    }
+    return false;
 }
 
 // The filling pass's face on a plain line under 64 bytes.
