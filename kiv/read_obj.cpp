@@ -661,20 +661,35 @@ inline bool resolveQuietly(long long value, unsigned int sofar, unsigned int tot
     return true;
 }
 
+// The numbers a corner of `form` carries.
+constexpr int numbersPerCorner(bool texcoords, bool normals)
+{
+    return 1 + texcoords + normals;
+}
+
+inline int numbersPerCorner(FaceForm form)
+{
+    return numbersPerCorner(form == FORM_VT || form == FORM_VTN, form == FORM_VN || form == FORM_VTN);
+}
+
 // The filling pass's face as readFaceFast sweeps it: every corner resolved
-// as it is read. A number that does not resolve gives the face up, and the
-// exact reader reports it, or finds it in a corner no stored triangle uses.
+// as it is read, its numbers side by side in text order (vertex, then
+// texture coordinate, then normal, as the form carries them). A number that
+// does not resolve gives the face up, and the exact reader reports it, or
+// finds it in a corner no stored triangle uses.
 struct ResolvingSink {
     const Filling& f;
-    unsigned int v[FAST_CORNERS], t[FAST_CORNERS], n[FAST_CORNERS];
+    // Room for four more: the plain-line path stores four at a time.
+    unsigned int numbers[3 * FAST_CORNERS + 4];
 
     bool take(int k, FaceForm form, const Corner& c)
     {
         const KivModel* model = f.model;
-        if (!resolveQuietly(c.v, f.vertices, model->vertexcount, &v[k])) return false;
-        if ((form == FORM_VT || form == FORM_VTN) && !resolveQuietly(c.t, f.texcoords, model->texcoordcount, &t[k]))
+        unsigned int* corner = numbers + numbersPerCorner(form) * k;
+        if (!resolveQuietly(c.v, f.vertices, model->vertexcount, corner++)) return false;
+        if ((form == FORM_VT || form == FORM_VTN) && !resolveQuietly(c.t, f.texcoords, model->texcoordcount, corner++))
             return false;
-        if ((form == FORM_VN || form == FORM_VTN) && !resolveQuietly(c.n, f.normals, model->normalcount, &n[k]))
+        if ((form == FORM_VN || form == FORM_VTN) && !resolveQuietly(c.n, f.normals, model->normalcount, corner))
             return false;
         return true;
     }
@@ -687,6 +702,7 @@ struct ResolvingSink {
 template <bool texcoords, bool normals>
 __attribute__((always_inline)) inline void storeFan(Filling& f, int count, const ResolvingSink& corners)
 {
+    constexpr int width = numbersPerCorner(texcoords, normals);
     KivModel* model = f.model;
     KivGroup* group = f.group;
     const unsigned int stored = f.triangles;
@@ -697,22 +713,22 @@ __attribute__((always_inline)) inline void storeFan(Filling& f, int count, const
     if (triangles > room) triangles = room;
     KivTriangle* tri = model->triangles + stored;
     unsigned int* list = group->triangles + listed;
-    const unsigned int* v = corners.v;
-    const unsigned int* t = corners.t;
-    const unsigned int* n = corners.n;
-    for (unsigned int i = 0; i < triangles; ++i, ++tri) {
-        tri->vertexindices[0] = v[0];
-        tri->vertexindices[1] = v[i + 1];
-        tri->vertexindices[2] = v[i + 2];
+    const unsigned int* first = corners.numbers;
+    const unsigned int* b = first + width;
+    for (unsigned int i = 0; i < triangles; ++i, ++tri, b += width) {
+        const unsigned int* c = b + width;
+        tri->vertexindices[0] = first[0];
+        tri->vertexindices[1] = b[0];
+        tri->vertexindices[2] = c[0];
         if (texcoords) {
-            tri->texcoordindices[0] = t[0];
-            tri->texcoordindices[1] = t[i + 1];
-            tri->texcoordindices[2] = t[i + 2];
+            tri->texcoordindices[0] = first[1];
+            tri->texcoordindices[1] = b[1];
+            tri->texcoordindices[2] = c[1];
         }
         if (normals) {
-            tri->normalindices[0] = n[0];
-            tri->normalindices[1] = n[i + 1];
-            tri->normalindices[2] = n[i + 2];
+            tri->normalindices[0] = first[width - 1];
+            tri->normalindices[1] = b[width - 1];
+            tri->normalindices[2] = c[width - 1];
         }
         list[i] = stored + i;
     }
@@ -725,11 +741,9 @@ inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
     if (!f.group) return;
     int count = face.count;
     // A short face is one triangle, its missing corners repeating the last.
-    for (; count < 3; ++count) {
-        corners.v[count] = corners.v[count - 1];
-        corners.t[count] = corners.t[count - 1];
-        corners.n[count] = corners.n[count - 1];
-    }
+    const int width = numbersPerCorner(face.form);
+    for (; count < 3; ++count)
+        std::memcpy(corners.numbers + width * count, corners.numbers + width * (count - 1), width * sizeof(unsigned int));
     switch (face.form) {
     case FORM_V:
         storeFan<false, false>(f, count, corners);
@@ -747,44 +761,93 @@ inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
 }
 
 #ifdef __SSE2__
-// The next number of a plain line, its digits found from the masks: `starts`
-// holds the bit of each number not taken yet. False for a number of eight or
-// more digits or one that is no index into `total` elements: the face then
-// goes the number-by-number way.
-inline bool maskedIndex(const char* p, uint64_t digit, uint64_t& starts, unsigned int total, unsigned int* index)
+// Four numbers of at most seven digits, each as digit values a byte in the
+// top bytes of a 64-bit lane (the most significant first, zeros in front),
+// combined as combineDigits combines one: pairs, then fours, then halves.
+inline __m128i combineFourNumbers(__m128i ab, __m128i cd)
 {
-    const unsigned int at = static_cast<unsigned int>(__builtin_ctzll(starts));
-    starts &= starts - 1;
-    const unsigned int length = static_cast<unsigned int>(__builtin_ctzll(~(digit >> at)));
-    if (length >= 8) return false;
-    uint64_t digits;
-    std::memcpy(&digits, p + at, sizeof digits);
-    const uint32_t value = textscan::combineDigits((digits - 0x3030303030303030ULL) << (8 * (8 - length)));
-    if (value < 1 || value > total) return false;
-    *index = value;
-    return true;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);       // 16-bit lanes 10, 1
+    const __m128i hundreds = _mm_set1_epi32(0x00010064);   // 100, 1
+    const __m128i tenthousands = _mm_set1_epi32(0x00012710);  // 10000, 1
+    const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi8(ab, zero), tens);
+    const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi8(ab, zero), tens);
+    const __m128i c = _mm_madd_epi16(_mm_unpacklo_epi8(cd, zero), tens);
+    const __m128i d = _mm_madd_epi16(_mm_unpackhi_epi8(cd, zero), tens);
+    const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(_mm_packs_epi32(a, b), hundreds),
+                                          _mm_madd_epi16(_mm_packs_epi32(c, d), hundreds));
+    return _mm_madd_epi16(fours, tenthousands);
 }
 
-// The corners of a plain line under 64 bytes, its numbers taken straight
-// from its digits' bits, with no sign, blank or end to look for.
-template <bool texcoords, bool normals>
-__attribute__((always_inline)) inline bool maskedCornersOf(const Filling& f, const char* p, uint64_t digit, int& count, ResolvingSink& corners)
+// The number starting at bit `at` of a plain line's masks, `length` digits,
+// as combineFourNumbers takes it.
+inline __m128i numberLane(const char* p, unsigned int at, unsigned int length)
 {
+    const __m128i digits =
+        _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at)), _mm_set1_epi8('0'));
+    return _mm_sll_epi64(digits, _mm_cvtsi32_si128(static_cast<int>(64 - 8 * length)));
+}
+
+// The numbers of a plain line under 64 bytes in `form`, taken straight from
+// its digits' bits with no sign, blank or end to look for, four at a time.
+// False for a number of eight or more digits or one that is no index into
+// its array: the face then goes the number-by-number way.
+template <bool texcoords, bool normals>
+__attribute__((always_inline)) inline bool maskedCornersOf(const Filling& f, const char* p, uint64_t digit, int& count,
+                                                           ResolvingSink& corners)
+{
+    constexpr int width = numbersPerCorner(texcoords, normals);
     const KivModel* model = f.model;
     uint64_t starts = digit & ~(digit << 1);
-    int k = 0;
-    for (; starts; ++k) {
-        if (!maskedIndex(p, digit, starts, model->vertexcount, &corners.v[k])) return false;
-        if (texcoords && !maskedIndex(p, digit, starts, model->texcoordcount, &corners.t[k])) return false;
-        if (normals && !maskedIndex(p, digit, starts, model->normalcount, &corners.n[k])) return false;
+    // The largest index of each number's array, four numbers at a time; with
+    // three numbers a corner the pattern moves on by one slot each time.
+    const int v = static_cast<int>(model->vertexcount);
+    const int t = static_cast<int>(model->texcoordcount);
+    const int n = static_cast<int>(model->normalcount);
+    __m128i limit = width == 1   ? _mm_set1_epi32(v)
+                    : width == 2 ? _mm_setr_epi32(v, texcoords ? t : n, v, texcoords ? t : n)
+                                 : _mm_setr_epi32(v, t, n, v);
+    __m128i next = _mm_setr_epi32(t, n, v, t);
+    __m128i after = _mm_setr_epi32(n, v, t, n);
+    // A run of eight digits or more anywhere: three shifts find it.
+    uint64_t long8 = digit & (digit >> 1);
+    long8 &= long8 >> 2;
+    if (long8 & (long8 >> 4)) return false;
+    unsigned int* into = corners.numbers;
+    while (starts) {
+        __m128i lanes[4];
+        int filled = 0;
+        for (int j = 0; j < 4; ++j) {
+            lanes[j] = _mm_setzero_si128();
+            if (!starts) continue;
+            const unsigned int at = static_cast<unsigned int>(__builtin_ctzll(starts));
+            starts &= starts - 1;
+            lanes[j] = numberLane(p, at, static_cast<unsigned int>(__builtin_ctzll(~(digit >> at))));
+            ++filled;
+        }
+        const __m128i values = combineFourNumbers(_mm_unpacklo_epi64(lanes[0], lanes[1]),
+                                                  _mm_unpacklo_epi64(lanes[2], lanes[3]));
+        // Each in 1 to its limit (the values stay far below 2^31); the lanes
+        // past the last number do not count.
+        const __m128i outside =
+            _mm_or_si128(_mm_cmpeq_epi32(values, _mm_setzero_si128()), _mm_cmpgt_epi32(values, limit));
+        if (_mm_movemask_ps(_mm_castsi128_ps(outside)) & ((1 << filled) - 1)) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into), values);
+        into += filled;
+        if (width == 3) {
+            const __m128i turned = limit;
+            limit = next;
+            next = after;
+            after = turned;
+        }
     }
-    count = k;
+    count = static_cast<int>(into - corners.numbers) / width;
     return true;
 }
 
 // The same in `form`.
-__attribute__((always_inline)) inline bool maskedCorners(const Filling& f, const char* p, uint64_t digit, FaceForm form, FastFace& face,
-                          ResolvingSink& corners)
+__attribute__((always_inline)) inline bool maskedCorners(const Filling& f, const char* p, uint64_t digit, FaceForm form,
+                                                         FastFace& face, ResolvingSink& corners)
 {
     face.form = form;
     switch (form) {
@@ -955,7 +1018,7 @@ bool secondPass(KivModel* model, const char* text, size_t length, KivError* erro
     float scratch[3];
     const char* lastnewline = lastNewline(text, length);
     FastFace face;
-    ResolvingSink corners{f, {}, {}, {}};
+    ResolvingSink corners{f, {}};
     for (;;) {
         Span token = readKeyword(s);
         if (token.length == 0) break;

@@ -717,6 +717,57 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays)
     expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 5: normal index 1 out of range.\n", "");
 }
 
+// Every number of a long plain face checked against its own array: one past
+// the end in any slot of any corner is refused, even where it would fit
+// another array, and the last element of each is taken.
+TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray)
+{
+    struct Form {
+        const char* name;
+        std::vector<int> slots;  // 0 vertex, 1 texture coordinate, 2 normal
+    };
+    const Form forms[] = {{"v", {0}}, {"v/t", {0, 1}}, {"v//n", {0, 2}}, {"v/t/n", {0, 1, 2}}};
+    const char* kinds[] = {"vertex", "texture coordinate", "normal"};
+    const std::string trailer = "# " + std::string(200, '.') + "\n";
+    // Counts such that one past each array lies inside a larger one.
+    for (const std::vector<int>& counts : {std::vector<int>{5, 9, 7}, std::vector<int>{9, 5, 7}}) {
+        const std::string header = elements(counts[0], counts[1], counts[2]);
+        const unsigned int faceline = static_cast<unsigned int>(counts[0] + counts[1] + counts[2] + 1);
+        for (const Form& form : forms)
+            for (int corner = 0; corner < 6; ++corner)
+                for (int slot : form.slots)
+                    for (int past : {0, 1}) {
+                        std::string face = "f";
+                        for (int k = 0; k < 6; ++k) {
+                            face += " ";
+                            for (size_t j = 0; j < form.slots.size(); ++j) {
+                                int s = form.slots[j];
+                                int value = k == corner && s == slot ? counts[s] + past : 1 + k % 2;
+                                face += (j ? (s == 2 && form.slots.size() == 2 ? "//" : "/") : "") + std::to_string(value);
+                            }
+                        }
+                        SCOPED_TRACE(face);
+                        const std::string text = header + face + "\n" + trailer;
+                        KivError error;
+                        KivModel* model = kivParseOBJ(text.data(), text.size(), "memory.obj", &error);
+                        if (past) {
+                            EXPECT_EQ(model, nullptr);
+                            EXPECT_EQ(std::string(error.message),
+                                      "kivReadOBJ() failed: \"memory.obj\" line " + std::to_string(faceline) + ": " +
+                                          kinds[slot] + " index " + std::to_string(counts[slot] + 1) +
+                                          " out of range.\n");
+                        } else {
+                            ASSERT_NE(model, nullptr);
+                            ASSERT_EQ(model->trianglecount, 4u);
+                            const KivTriangle& t = model->triangles[corner < 2 ? 0 : corner - 2];
+                            const unsigned int* slots[3] = {t.vertexindices, t.texcoordindices, t.normalindices};
+                            EXPECT_EQ(slots[slot][corner < 2 ? corner : 2], static_cast<unsigned int>(counts[slot]));
+                        }
+                        if (model) kivDeleteModel(model);
+                    }
+    }
+}
+
 // The non-exiting entry point reports the same failures and releases what it
 // allocated (the sanitizer build checks for leaks).
 TEST(ReadOBJChecked, ReportsInsteadOfExiting)
