@@ -17,15 +17,20 @@
 
 namespace {
 
-// One corner of one triangle in the list of the vertex it stands on. The
-// lists of all vertices lie end to end in one block, each vertex's from the
-// highest-numbered triangle (and corner) down, so building them costs no
-// allocation per corner and walking one reads consecutive entries.
-struct CornerEntry {
-    unsigned int triangle;  // 0-based
-    unsigned char corner;   // 0, 1 or 2
-    unsigned char averaged;
+// What the smoothing keeps per vertex while it walks the triangles from the
+// highest-numbered down (and each triangle's corners from the last): that
+// order meets a vertex's corners in the order of its list of corners, from
+// the highest triangle down, so the first one met names the reference
+// facet and the sum adds the facets in list order.
+struct VertexSmoothing {
+    const float* reference;  // the first facet met; null for none yet
+    unsigned int averaged;   // corners whose facet joined the sum
+    unsigned int apart;      // corners that keep their own facet's normal
 };
+
+// The reference of a vertex whose first facet has no direction: NaN compares
+// false, so no facet joins it.
+const float matchesNothing[3] = {NAN, NAN, NAN};
 
 // A facet normal that could not be computed (zero-area triangle, corner off
 // the vertex array) is stored as (0, 0, 0); it takes part in no average.
@@ -187,94 +192,111 @@ void kivVertexNormals(KivModel* model, float angle)
 
     const unsigned int vertexcount = model->vertexcount;
     const unsigned int trianglecount = model->trianglecount;
-    const size_t corners = 3 * static_cast<size_t>(trianglecount);
 
     std::free(model->normals);
     model->normals = nullptr;
     model->normalcount = 0;
-    // At most one normal per corner; slot 0 stays (0, 0, 0).
-    float* working = static_cast<float*>(allocateLargeArray(3 * (corners + 1), sizeof(float), false));
-    working[0] = working[1] = working[2] = 0.0f;
-
-    // Corners per vertex, counted one slot up: after the running sums,
-    // ends[i] is where vertex i's list begins. Filling from the last
-    // triangle down moves ends[i] to where vertex i's list ends, which is
-    // where vertex i + 1's begins. Corners on no vertex join no list.
-    unsigned int* ends =
-        static_cast<unsigned int*>(allocateLargeArray(static_cast<size_t>(vertexcount) + 2, sizeof(unsigned int), true));
-    for (unsigned int t = 0; t < trianglecount; ++t) {
-        for (int k = 0; k < 3; ++k) {
-            unsigned int vertex = model->triangles[t].vertexindices[k];
-            if (vertex != 0 && vertex <= vertexcount)
-                ++ends[vertex + 1];
-        }
-    }
-    for (size_t i = 1; i <= static_cast<size_t>(vertexcount) + 1; ++i)
-        ends[i] += ends[i - 1];
-    const unsigned int entrycount = ends[static_cast<size_t>(vertexcount) + 1];
-    CornerEntry* entries = static_cast<CornerEntry*>(allocateLargeArray(entrycount + 1, sizeof(CornerEntry), false));
+    // First walk: each vertex's reference and sum (in sums[3 * vertex]). A
+    // zero facet normal matches nothing, itself included; the reference is
+    // the first triangle's, not the running average.
+    VertexSmoothing* smoothing = static_cast<VertexSmoothing*>(
+        allocateLargeArray(static_cast<size_t>(vertexcount) + 1, sizeof(VertexSmoothing), true));
+    float* sums = static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(vertexcount) + 1), sizeof(float), true));
+    size_t outside = 0;  // corners on no vertex
     for (unsigned int t = trianglecount; t-- > 0;) {
+        const KivTriangle& triangle = model->triangles[t];
+        const float* facet = facetNormalOf(model, triangle);
+        const bool usable = !isZero(facet);
         for (int k = 2; k >= 0; --k) {
-            unsigned int vertex = model->triangles[t].vertexindices[k];
-            if (vertex == 0 || vertex > vertexcount)
+            const unsigned int vertex = triangle.vertexindices[k];
+            if (vertex == 0 || vertex > vertexcount) {
+                ++outside;
                 continue;
-            CornerEntry& entry = entries[ends[vertex]++];
-            entry.triangle = t;
-            entry.corner = static_cast<unsigned char>(k);
-            entry.averaged = 0;
-        }
-    }
-
-    unsigned int nextNormal = 1;
-    for (unsigned int i = 1; i <= vertexcount; ++i) {
-        CornerEntry* first = entries + ends[i - 1];
-        CornerEntry* last = entries + ends[i];
-        if (first == last) {
-            std::fputs("kivVertexNormals(): vertex w/o a triangle\n", stderr);
-            continue;
-        }
-
-        // Compare against the first triangle in the list, not the running
-        // average. A zero facet normal matches nothing, itself included.
-        const float* reference = facetNormalOf(model, model->triangles[first->triangle]);
-        bool referenceUsable = !isZero(reference);
-        float sum[3] = {0.0f, 0.0f, 0.0f};
-        bool anyAveraged = false;
-        for (CornerEntry* e = first; e != last; ++e) {
-            const float* facet = facetNormalOf(model, model->triangles[e->triangle]);
-            float dot = kivDotProduct(facet, reference);
-            if (referenceUsable && !isZero(facet) && dot > threshold) {
-                e->averaged = 1;
+            }
+            VertexSmoothing& v = smoothing[vertex];
+            if (!v.reference) v.reference = usable ? facet : matchesNothing;
+            if (usable && kivDotProduct(facet, v.reference) > threshold) {
+                float* sum = &sums[3 * static_cast<size_t>(vertex)];
                 sum[0] += facet[0];
                 sum[1] += facet[1];
                 sum[2] += facet[2];
-                anyAveraged = true;
-            }
-        }
-
-        unsigned int shared = 0;
-        if (anyAveraged) {
-            kivMakeUnit(sum);
-            std::memcpy(&working[3 * static_cast<size_t>(nextNormal)], sum, sizeof sum);
-            shared = nextNormal++;
-        }
-
-        for (CornerEntry* e = first; e != last; ++e) {
-            KivTriangle& triangle = model->triangles[e->triangle];
-            if (e->averaged) {
-                triangle.normalindices[e->corner] = shared;
+                ++v.averaged;
             } else {
-                std::memcpy(&working[3 * static_cast<size_t>(nextNormal)], facetNormalOf(model, triangle),
-                            3 * sizeof(float));
-                triangle.normalindices[e->corner] = nextNormal++;
+                ++v.apart;
             }
         }
     }
 
+    // Numbering, vertex by vertex: the shared normal first, then one for each
+    // corner apart; the corners on no vertex come after all of them.
+    size_t normalcount = outside;
+    bool oneEach = outside == 0;  // every vertex exactly one normal, its sum
+    for (unsigned int i = 1; i <= vertexcount; ++i) {
+        const VertexSmoothing& v = smoothing[i];
+        normalcount += (v.averaged != 0) + static_cast<size_t>(v.apart);
+        oneEach &= v.averaged != 0 && v.apart == 0;
+    }
+    float* working;
+    unsigned int nextNormal = 1;
+    if (oneEach) {
+        // The usual smooth mesh: normal i is vertex i's sum, and every corner
+        // names the normal of its vertex. Slot 0 stays (0, 0, 0).
+        working = sums;
+        for (unsigned int i = 1; i <= vertexcount; ++i) kivMakeUnit(&sums[3 * static_cast<size_t>(i)]);
+        nextNormal += vertexcount;
+        for (unsigned int t = 0; t < trianglecount; ++t) {
+            KivTriangle& triangle = model->triangles[t];
+            for (int k = 0; k < 3; ++k) triangle.normalindices[k] = triangle.vertexindices[k];
+        }
+    } else {
+        // From here on `averaged` holds the vertex's shared normal (0 for
+        // none) and `apart` the normal its next corner apart gets.
+        working = static_cast<float*>(allocateLargeArray(3 * (normalcount + 1), sizeof(float), false));
+        working[0] = working[1] = working[2] = 0.0f;
+        for (unsigned int i = 1; i <= vertexcount; ++i) {
+            VertexSmoothing& v = smoothing[i];
+            if (!v.reference) {
+                std::fputs("kivVertexNormals(): vertex w/o a triangle\n", stderr);
+                continue;
+            }
+            if (v.averaged) {
+                float* sum = &sums[3 * static_cast<size_t>(i)];
+                kivMakeUnit(sum);
+                std::memcpy(&working[3 * static_cast<size_t>(nextNormal)], sum, 3 * sizeof(float));
+                v.averaged = nextNormal++;
+            }
+            const unsigned int apart = v.apart;
+            v.apart = nextNormal;
+            nextNormal += apart;
+        }
+        std::free(sums);
+
+        // Second walk, in the order of the first, each corner judged again
+        // the same way: every corner's normal.
+        for (unsigned int t = trianglecount; t-- > 0;) {
+            KivTriangle& triangle = model->triangles[t];
+            const float* facet = facetNormalOf(model, triangle);
+            const bool usable = !isZero(facet);
+            for (int k = 2; k >= 0; --k) {
+                const unsigned int vertex = triangle.vertexindices[k];
+                if (vertex == 0 || vertex > vertexcount)
+                    continue;
+                VertexSmoothing& v = smoothing[vertex];
+                if (usable && kivDotProduct(facet, v.reference) > threshold) {
+                    triangle.normalindices[k] = v.averaged;
+                } else {
+                    std::memcpy(&working[3 * static_cast<size_t>(v.apart)], facet, 3 * sizeof(float));
+                    triangle.normalindices[k] = v.apart++;
+                }
+            }
+        }
+    }
+    std::free(smoothing);
+
     // Corners whose vertex index lies outside the vertex array were in no
-    // list; each gets a copy of its triangle's facet normal after all the
-    // others, so that every corner still names a valid normal.
-    if (entrycount != corners) {
+    // vertex's list; each gets a copy of its triangle's facet normal after
+    // all the others, so that every corner still names a valid normal.
+    if (outside) {
         for (unsigned int t = 0; t < trianglecount; ++t) {
             KivTriangle& triangle = model->triangles[t];
             for (unsigned int k = 0; k < 3; ++k) {
@@ -287,15 +309,6 @@ void kivVertexNormals(KivModel* model, float angle)
             }
         }
     }
-
-    std::free(entries);
-    std::free(ends);
-
-    // The working block, cut down to the normals made, becomes the model's:
-    // shrinking keeps the pages already written, where a fresh block would
-    // fault in and copy them all again.
+    model->normals = working;
     model->normalcount = nextNormal - 1;
-    size_t bytes = 3 * (static_cast<size_t>(model->normalcount) + 1) * sizeof(float);
-    float* normals = static_cast<float*>(std::realloc(working, bytes));
-    model->normals = normals ? normals : working;
 }

@@ -166,6 +166,34 @@ KivModel* makeRandomMesh(std::mt19937& random, unsigned int vertexcount, unsigne
     return model;
 }
 
+// A bumpy grid of n x n vertices, every one used, two triangles a cell all
+// facing up: at 90 degrees every corner of a vertex shares its normal.
+KivModel* makeHeightField(std::mt19937& random, unsigned int n)
+{
+    KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+    model->vertexcount = n * n;
+    model->vertices = static_cast<float*>(std::calloc(3 * (n * n + 1), sizeof(float)));
+    for (unsigned int i = 0; i < n * n; ++i) {
+        model->vertices[3 * (i + 1)] = static_cast<float>(i % n);
+        model->vertices[3 * (i + 1) + 1] = static_cast<float>(i / n);
+        model->vertices[3 * (i + 1) + 2] = static_cast<float>(random() % 100) / 300.0f;
+    }
+    model->trianglecount = 2 * (n - 1) * (n - 1);
+    model->triangles = static_cast<KivTriangle*>(std::calloc(model->trianglecount, sizeof(KivTriangle)));
+    unsigned int t = 0;
+    for (unsigned int y = 0; y + 1 < n; ++y)
+        for (unsigned int x = 0; x + 1 < n; ++x) {
+            unsigned int a = y * n + x + 1, b = a + 1, c = a + n, d = c + 1;
+            model->triangles[t].vertexindices[0] = a;
+            model->triangles[t].vertexindices[1] = b;
+            model->triangles[t++].vertexindices[2] = d;
+            model->triangles[t].vertexindices[0] = a;
+            model->triangles[t].vertexindices[1] = d;
+            model->triangles[t++].vertexindices[2] = c;
+        }
+    return model;
+}
+
 }  // namespace
 
 TEST(VectorHelpers, DotCrossAndUnit)
@@ -465,15 +493,16 @@ TEST(VertexNormals, CornersOutsideTheVertexArrayStayInBounds)
     kivDeleteModel(model);
 }
 
-// The lists are built without links; the normals, their order and every
-// corner's index must stay those of the plain linked lists, bit for bit,
-// on meshes with every oddity, at several crease angles, also with some
-// facet indices naming no facet normal.
+// The normals, their order and every corner's index must stay those of the
+// plain linked lists, bit for bit, on meshes with every oddity, at several
+// crease angles, also with some facet indices naming no facet normal.
 TEST(VertexNormals, MatchThePlainLinkedListsOnRandomMeshes)
 {
     std::mt19937 random(1221);
-    for (int round = 0; round < 40; ++round) {
-        KivModel* model = makeRandomMesh(random, 8 + random() % 60, 1 + random() % 200);
+    for (int round = 0; round < 44; ++round) {
+        // The last rounds on smooth grids, where every vertex has one normal.
+        KivModel* model = round < 40 ? makeRandomMesh(random, 8 + random() % 60, 1 + random() % 200)
+                                     : makeHeightField(random, 2 + random() % 12);
         kivFacetNormals(model);
         if (round % 4 == 3)
             for (unsigned int t = 0; t < model->trianglecount; t += 7)
