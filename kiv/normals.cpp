@@ -201,7 +201,8 @@ void kivVertexNormals(KivModel* model, float angle)
     // the first triangle's, not the running average.
     VertexSmoothing* smoothing = static_cast<VertexSmoothing*>(
         allocateLargeArray(static_cast<size_t>(vertexcount) + 1, sizeof(VertexSmoothing), true));
-    float* sums = static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(vertexcount) + 1), sizeof(float), true));
+    float* sums =
+        static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(vertexcount) + 1), sizeof(float), true));
     size_t outside = 0;  // corners on no vertex
     for (unsigned int t = trianglecount; t-- > 0;) {
         const KivTriangle& triangle = model->triangles[t];

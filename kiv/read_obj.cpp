@@ -743,7 +743,8 @@ inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
     // A short face is one triangle, its missing corners repeating the last.
     const int width = numbersPerCorner(face.form);
     for (; count < 3; ++count)
-        std::memcpy(corners.numbers + width * count, corners.numbers + width * (count - 1), width * sizeof(unsigned int));
+        std::memcpy(corners.numbers + width * count, corners.numbers + width * (count - 1),
+                    width * sizeof(unsigned int));
     switch (face.form) {
     case FORM_V:
         storeFan<false, false>(f, count, corners);

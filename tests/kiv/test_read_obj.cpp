@@ -743,7 +743,8 @@ TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray)
                             for (size_t j = 0; j < form.slots.size(); ++j) {
                                 int s = form.slots[j];
                                 int value = k == corner && s == slot ? counts[s] + past : 1 + k % 2;
-                                face += (j ? (s == 2 && form.slots.size() == 2 ? "//" : "/") : "") + std::to_string(value);
+                                const char* slash = s == 2 && form.slots.size() == 2 ? "//" : "/";
+                                face += (j ? slash : "") + std::to_string(value);
                             }
                         }
                         SCOPED_TRACE(face);
