@@ -294,9 +294,9 @@ void kivVertexNormals(KivModel* model, float angle)
     }
     std::free(smoothing);
 
-    // Corners whose vertex index lies outside the vertex array were in no
-    // vertex's list; each gets a copy of its triangle's facet normal after
-    // all the others, so that every corner still names a valid normal.
+    // Corners whose vertex index lies outside the vertex array belong to no
+    // vertex; each gets a copy of its triangle's facet normal after all the
+    // others, so that every corner still names a valid normal.
     if (outside) {
         for (unsigned int t = 0; t < trianglecount; ++t) {
             KivTriangle& triangle = model->triangles[t];

@@ -762,26 +762,9 @@ inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
 }
 
 #ifdef __SSE2__
-// Four numbers of at most seven digits, each as digit values a byte in the
-// top bytes of a 64-bit lane (the most significant first, zeros in front),
-// combined as combineDigits combines one: pairs, then fours, then halves.
-inline __m128i combineFourNumbers(__m128i ab, __m128i cd)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i tens = _mm_set1_epi32(0x0001000A);       // 16-bit lanes 10, 1
-    const __m128i hundreds = _mm_set1_epi32(0x00010064);   // 100, 1
-    const __m128i tenthousands = _mm_set1_epi32(0x00012710);  // 10000, 1
-    const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi8(ab, zero), tens);
-    const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi8(ab, zero), tens);
-    const __m128i c = _mm_madd_epi16(_mm_unpacklo_epi8(cd, zero), tens);
-    const __m128i d = _mm_madd_epi16(_mm_unpackhi_epi8(cd, zero), tens);
-    const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(_mm_packs_epi32(a, b), hundreds),
-                                          _mm_madd_epi16(_mm_packs_epi32(c, d), hundreds));
-    return _mm_madd_epi16(fours, tenthousands);
-}
-
 // The number starting at bit `at` of a plain line's masks, `length` digits,
-// as combineFourNumbers takes it.
+// as combineDigitLanes takes it: in the top bytes of its lane, zeros in
+// front.
 inline __m128i numberLane(const char* p, unsigned int at, unsigned int length)
 {
     const __m128i digits =
@@ -826,8 +809,9 @@ __attribute__((always_inline)) inline bool maskedCornersOf(const Filling& f, con
             lanes[j] = numberLane(p, at, static_cast<unsigned int>(__builtin_ctzll(~(digit >> at))));
             ++filled;
         }
-        const __m128i values = combineFourNumbers(_mm_unpacklo_epi64(lanes[0], lanes[1]),
-                                                  _mm_unpacklo_epi64(lanes[2], lanes[3]));
+        const __m128i values = textscan::combineDigitLanes(_mm_unpacklo_epi64(lanes[0], lanes[1]),
+                                                           _mm_unpacklo_epi64(lanes[2], lanes[3]),
+                                                           _mm_set1_epi32(0x0001000A));  // 10, 1
         // Each in 1 to its limit (the values stay far below 2^31); the lanes
         // past the last number do not count.
         const __m128i outside =

@@ -186,6 +186,31 @@ bool readFloatSlow(Scanner& s, float* value);
 bool readFloatGeneral(Scanner& s, float* value);
 
 #ifdef __SSE2__
+// Four numbers of up to eight digits, each as digit values a byte in one
+// 64-bit lane of `ab` or `cd` (the most significant in the lowest byte), as
+// combineDigits combines one: pairs by `pairWeights` (16-bit lanes 10, 1 for
+// each pair of digits; 0 weighs a byte that is no digit), then fours, then
+// halves. The four values in 32-bit lanes, a's lowest.
+inline __m128i combineDigitLanes(__m128i ab, __m128i cd, __m128i pairWeights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i hundreds = _mm_set1_epi32(0x00010064);      // 16-bit lanes 100, 1
+    const __m128i tenthousands = _mm_set1_epi32(0x00012710);  // 10000, 1
+    const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi8(ab, zero), pairWeights);
+    const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi8(ab, zero), pairWeights);
+    const __m128i c = _mm_madd_epi16(_mm_unpacklo_epi8(cd, zero), pairWeights);
+    const __m128i d = _mm_madd_epi16(_mm_unpackhi_epi8(cd, zero), pairWeights);
+    const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(_mm_packs_epi32(a, b), hundreds),
+                                          _mm_madd_epi16(_mm_packs_epi32(c, d), hundreds));
+    return _mm_madd_epi16(fours, tenthousands);
+}
+
+// The weights of d.dddddd's bytes: the point's lane weighs 0.
+inline __m128i shortDecimalWeights()
+{
+    return _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1);
+}
+
 // The exporter's usual number once more, when the point and the digits both
 // sides of it fit the first eight bytes at q ("1.499951", ".5", "0.25"): at
 // most seven digits, so an exact single-precision mantissa, found from one
@@ -200,15 +225,10 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
     std::memcpy(&word, q, sizeof word);
     // The commonest of all, "%f" of a number under ten: d.dddddd.
     if ((stops & 0x1FF) == 0x102 && q[1] == '.' && (q[8] | 0x20) != 'e') {
-        // The seven digits as 16-bit lanes (the point's lane weighs 0),
-        // combined in pairs by two multiply-adds: d0, d2d3, d4d5, d6d7, then
-        // d0d2d3 and d4d5d6d7.
-        const __m128i lanes = _mm_unpacklo_epi8(offset, _mm_setzero_si128());
-        const __m128i pairs = _mm_madd_epi16(lanes, _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1));
-        const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0));
-        const uint32_t high = static_cast<uint32_t>(_mm_cvtsi128_si32(quads));
-        const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(quads, 4)));
-        *value = static_cast<float>(high * 10000 + low) / floatPowers[6];
+        // The seven digits' value: d0, d2d3, d4d5, d6d7, then d0d2d3 and
+        // d4d5d6d7, then the whole.
+        const __m128i whole = combineDigitLanes(offset, _mm_setzero_si128(), shortDecimalWeights());
+        *value = static_cast<float>(_mm_cvtsi128_si32(whole)) / floatPowers[6];
         *after = q + 8;
         return true;
     }
@@ -276,23 +296,12 @@ __attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, fl
         q += 8;
     }
     if (p[q] != '\n') return false;
-    const __m128i zero = _mm_setzero_si128();
     const __m128i first = _mm_sub_epi8(
         _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[0])),
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[1]))),
         ascii);
     const __m128i third = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[2])), ascii);
-    // Per number d0, d2d3, d4d5, d6d7 (the point's lane weighs 0), then
-    // d0d2d3 and d4d5d6d7, then the seven digits' value.
-    const __m128i tens = _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1);
-    const __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(first, zero), tens);
-    const __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(first, zero), tens);
-    const __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(third, zero), tens);
-    const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
-    const __m128i quads01 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
-    const __m128i quads2 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs2), hundreds);
-    const __m128i whole =
-        _mm_madd_epi16(_mm_packs_epi32(quads01, quads2), _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const __m128i whole = combineDigitLanes(first, third, shortDecimalWeights());
     __m128 result = _mm_div_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(floatPowers[6]));
     result = _mm_xor_ps(result, _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(sign[0]), static_cast<int>(sign[1]),
                                                                static_cast<int>(sign[2]), 0)));
