@@ -10,8 +10,7 @@ namespace {
 
 // One console line: formatted, ended and flushed on its own.
 void reportLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void reportLine(const char* format, ...)
-{
+void reportLine(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vprintf(format, args);
@@ -20,19 +19,17 @@ void reportLine(const char* format, ...)
     std::fflush(stdout);
 }
 
-void drawLegendEntry(int flag, char letter)
-{
+void drawLegendEntry(int flag, char letter) {
     if (flag != 1) return;
     glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, letter);
     glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, '|');
 }
 
-} // namespace
+}  // namespace
 
 // The letters get no colour of their own: lighting is on, so OpenGL lights the
 // raster position with the object's material.
-void drawLegend()
-{
+void drawLegend() {
     glRasterPos2i(-4, -4);
     drawLegendEntry(materialOn, 'M');
     drawLegendEntry(ambientLightOn, 'A');
@@ -44,8 +41,7 @@ void drawLegend()
 
 // Blue comes before green, and the labels' spelling and spacing are the
 // program's established console output.
-void printLightReport()
-{
+void printLightReport() {
     if (ambientLightOn == 1) {
         reportLine("****** Ambient *****");
         reportLine("Ambient red:%g", ambientLightDiffuse[0]);

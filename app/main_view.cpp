@@ -12,8 +12,7 @@ namespace {
 
 constexpr GLenum AMBIENT_LIGHT = GL_LIGHT0 + 2;
 
-void setLightColours(GLenum light, const float* ambient, const float* diffuse,
-                     const float* specular) {
+void setLightColours(GLenum light, const float* ambient, const float* diffuse, const float* specular) {
     glLightfv(light, GL_AMBIENT, ambient);
     glLightfv(light, GL_DIFFUSE, diffuse);
     glLightfv(light, GL_SPECULAR, specular);
@@ -23,8 +22,7 @@ void setLights() {
     if (directionalLightOn == 1) {
         directionalLightPosition[3] = 0;
         glEnable(GL_LIGHT0);
-        setLightColours(GL_LIGHT0, directionalLightAmbient, directionalLightDiffuse,
-                        directionalLightSpecular);
+        setLightColours(GL_LIGHT0, directionalLightAmbient, directionalLightDiffuse, directionalLightSpecular);
         glLightfv(GL_LIGHT0, GL_POSITION, directionalLightPosition);
     } else {
         glDisable(GL_LIGHT0);
@@ -35,8 +33,7 @@ void setLights() {
         setLightColours(GL_LIGHT1, pointLightAmbient, pointLightDiffuse, pointLightSpecular);
         glLightfv(GL_LIGHT1, GL_POSITION, pointLightPosition);
         glEnable(GL_LIGHT1);
-        drawPointLightMarker(pointLightPosition[0], pointLightPosition[1], pointLightPosition[2],
-                             0.2f, false);
+        drawPointLightMarker(pointLightPosition[0], pointLightPosition[1], pointLightPosition[2], 0.2f, false);
     } else {
         glDisable(GL_LIGHT1);
     }
@@ -104,8 +101,7 @@ void drawObject() {
 
 // Light, origin, next light, origin: one strip, coordinates truncated.
 void rayToOrigin(const float* position) {
-    glVertex3i(static_cast<int>(position[0]), static_cast<int>(position[1]),
-               static_cast<int>(position[2]));
+    glVertex3i(static_cast<int>(position[0]), static_cast<int>(position[1]), static_cast<int>(position[2]));
     glVertex3i(0, 0, 0);
 }
 
@@ -128,8 +124,8 @@ void mainDisplay() {
     glEnable(GL_LIGHTING);
 
     glLoadIdentity();
-    gluLookAt(eyePosition[0], eyePosition[1], eyePosition[2], lookAtCenter[0], lookAtCenter[1],
-              lookAtCenter[2], 0, 2, 0);
+    gluLookAt(eyePosition[0], eyePosition[1], eyePosition[2], lookAtCenter[0], lookAtCenter[1], lookAtCenter[2], 0, 2,
+              0);
 
     // Lit by the lights as the previous frame left them.
     drawWalls();
@@ -145,8 +141,7 @@ void mainDisplay() {
     }
     if (spotLightOn == 1) {
         glPushMatrix();
-        drawSpotLightMarker(spotLightPosition[0], spotLightPosition[1], spotLightPosition[2],
-                            0.2f);
+        drawSpotLightMarker(spotLightPosition[0], spotLightPosition[1], spotLightPosition[2], 0.2f);
         glTranslatef(spotLightPosition[0], spotLightPosition[1], spotLightPosition[2]);
         glutSolidCone(0.2, 2, 15, 15);
         glPopMatrix();

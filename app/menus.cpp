@@ -34,10 +34,8 @@ const Entry selectEntries[] = {
 };
 
 const Entry shapeEntries[] = {
-    {"Cone [C]", MENU_SHAPE_BASE + SHAPE_CONE},
-    {"Sphere [S]", MENU_SHAPE_BASE + SHAPE_SPHERE},
-    {"Box [B]", MENU_SHAPE_BASE + SHAPE_BOX},
-    {"Dougnut [D]", MENU_SHAPE_BASE + SHAPE_DOUGHNUT},
+    {"Cone [C]", MENU_SHAPE_BASE + SHAPE_CONE},     {"Sphere [S]", MENU_SHAPE_BASE + SHAPE_SPHERE},
+    {"Box [B]", MENU_SHAPE_BASE + SHAPE_BOX},       {"Dougnut [D]", MENU_SHAPE_BASE + SHAPE_DOUGHNUT},
     {"Teapot [T]", MENU_SHAPE_BASE + SHAPE_TEAPOT},
 };
 
@@ -51,22 +49,20 @@ struct LightSwitch {
 
 const LightSwitch lightSwitches[] = {
     {MENU_TOGGLE_AMBIENT, &ambientLightOn, "Turn off Ambient Light [a]", "Turn on Ambient Light [a]", 'a'},
-    {MENU_TOGGLE_DIRECTIONAL, &directionalLightOn, "Turn off Directional Light [d]",
-     "Turn on Directional Light [d]", 'd'},
+    {MENU_TOGGLE_DIRECTIONAL, &directionalLightOn, "Turn off Directional Light [d]", "Turn on Directional Light [d]",
+     'd'},
     {MENU_TOGGLE_POINT, &pointLightOn, "Turn off Point Light [p]", "Turn on Point Light [p]", 'p'},
     {MENU_TOGGLE_SPOT, &spotLightOn, "Turn off Spot light [s]", "Turn on Spot light [s]", 's'},
 };
 
-const LightSwitch* findSwitch(int id)
-{
+const LightSwitch* findSwitch(int id) {
     for (const LightSwitch& entry : lightSwitches) {
         if (entry.id == id) return &entry;
     }
     return nullptr;
 }
 
-void createTree()
-{
+void createTree() {
     int selectMenu = glutCreateMenu(menuSelect);
     for (const Entry& entry : selectEntries) glutAddMenuEntry(entry.label, entry.id);
 
@@ -92,8 +88,7 @@ void createTree()
     glutAddMenuEntry("Quit", MENU_QUIT);
 }
 
-void updateSwitchLabels()
-{
+void updateSwitchLabels() {
     glutSetMenu(lightsMenu);
     int position = firstSwitchPosition;
     for (const LightSwitch& entry : lightSwitches) {
@@ -101,8 +96,7 @@ void updateSwitchLabels()
     }
 }
 
-void menuStatus(int status, int, int)
-{
+void menuStatus(int status, int, int) {
     menuShown = status == GLUT_MENU_IN_USE;
     if (!menuShown && labelsBehind) {
         labelsBehind = false;
@@ -110,17 +104,15 @@ void menuStatus(int status, int, int)
     }
 }
 
-} // namespace
+}  // namespace
 
-const char* lightSwitchLabel(int id)
-{
+const char* lightSwitchLabel(int id) {
     const LightSwitch* entry = findSwitch(id);
     if (!entry) return nullptr;
     return *entry->flag == 1 ? entry->whenOn : entry->whenOff;
 }
 
-void turnOnAllLights()
-{
+void turnOnAllLights() {
     ambientLightOn = 1;
     directionalLightOn = 1;
     pointLightOn = 1;
@@ -130,8 +122,7 @@ void turnOnAllLights()
 // freeglut closes the pop-up before it calls the selection routine, so a
 // selection rebuilds here directly; only an event that arrives while the menu
 // is shown (a key over the panel) has its rebuild deferred to the close.
-void buildMenus()
-{
+void buildMenus() {
     if (topMenu == 0) {
         createTree();
         glutMenuStatusFunc(menuStatus);
@@ -145,8 +136,7 @@ void buildMenus()
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
 
-void menuSelect(int id)
-{
+void menuSelect(int id) {
     if (id == MENU_QUIT) std::exit(0);
     if (const LightSwitch* light = findSwitch(id)) {
         keyboard(light->key, 0, 0);

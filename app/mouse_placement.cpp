@@ -8,20 +8,18 @@
 namespace {
 constexpr int pixelsPerUnit = 50;
 constexpr float placedLightZ = 2;
-}
+}  // namespace
 
 // Integer division truncates toward zero, so the unit around the centre is
 // 99 pixels wide and every other unit 50.
-void placementGrid(int x, int y, float* gridX, float* gridY)
-{
+void placementGrid(int x, int y, float* gridX, float* gridY) {
     int dx = x - windowWidth / 2;
     int dy = y - windowHeight / 2;
     *gridX = static_cast<float>(dx / pixelsPerUnit);
     *gridY = static_cast<float>(-(dy / pixelsPerUnit));
 }
 
-void applyMainClick(int x, int y)
-{
+void applyMainClick(int x, int y) {
     float* moved = nullptr;
     if (selectedLight == LIGHT_DIRECTIONAL) {
         moved = directionalLightPosition;
@@ -37,8 +35,7 @@ void applyMainClick(int x, int y)
 }
 
 // The button state is not looked at: press and release each place the light.
-void mainMouse(int button, int, int x, int y)
-{
+void mainMouse(int button, int, int x, int y) {
     if (button != GLUT_LEFT_BUTTON) return;
     applyMainClick(x, y);
     glutSetWindow(mainWindow);

@@ -13,13 +13,9 @@ void setWhite() { glColor3f(1, 1, 1); }
 void setBlack() { glColor3f(0, 0, 0); }
 void setMidGrey() { glColor3f(0.5f, 0.5f, 0.5f); }
 
-void fillRect(int x0, int y0, int x1, int y1)
-{
-    glRecti(x0, y0, x1, y1);
-}
+void fillRect(int x0, int y0, int x1, int y1) { glRecti(x0, y0, x1, y1); }
 
-void outline(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3)
-{
+void outline(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) {
     glBegin(GL_LINE_LOOP);
     glVertex2i(x0, y0);
     glVertex2i(x1, y1);
@@ -28,8 +24,7 @@ void outline(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3)
     glEnd();
 }
 
-void fillTriangle(int x0, int y0, int x1, int y1, int x2, int y2)
-{
+void fillTriangle(int x0, int y0, int x1, int y1, int x2, int y2) {
     glBegin(GL_TRIANGLES);
     glVertex2i(x0, y0);
     glVertex2i(x1, y1);
@@ -38,8 +33,7 @@ void fillTriangle(int x0, int y0, int x1, int y1, int x2, int y2)
 }
 
 // White at the left end, dark grey at the right, blended along the line.
-void separator(int y)
-{
+void separator(int y) {
     glBegin(GL_LINES);
     glColor3f(1, 1, 1);
     glVertex2i(0, y);
@@ -48,8 +42,7 @@ void separator(int y)
     glEnd();
 }
 
-char rowLetter(int row)
-{
+char rowLetter(int row) {
     switch (row) {
     case LIGHT_AMBIENT: return 'A';
     case LIGHT_DIRECTIONAL: return 'D';
@@ -64,10 +57,9 @@ const float swatchColours[6][3] = {
     {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 0},
 };
 
-} // namespace
+}  // namespace
 
-void drawText(int x, int y, const char* format, ...)
-{
+void drawText(int x, int y, const char* format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
@@ -77,8 +69,7 @@ void drawText(int x, int y, const char* format, ...)
     for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, *c);
 }
 
-void drawViewControls()
-{
+void drawViewControls() {
     setWhite();
     drawText(145, 113, "-");
     drawText(166, 113, "+");
@@ -101,8 +92,7 @@ void drawViewControls()
 
 // Each swatch is followed by its outline, so the next swatch covers the
 // outline's right edge.
-void drawLightRow(int row)
-{
+void drawLightRow(int row) {
     setWhite();
     glRasterPos2i(4, row);
     glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, rowLetter(row));
@@ -122,8 +112,7 @@ void drawLightRow(int row)
 }
 
 // The corner box hides whatever the rows drew right of x = 140.
-void drawSpotControls()
-{
+void drawSpotControls() {
     setMidGrey();
     fillRect(140, 0, 200, 100);
     if (spotLightOn != 1) return;
@@ -140,8 +129,7 @@ void drawSpotControls()
     }
 }
 
-void drawLightSwitches()
-{
+void drawLightSwitches() {
     setWhite();
     fillRect(165, 5, 175, 18);
     setBlack();
@@ -153,8 +141,7 @@ void drawLightSwitches()
     drawDirectionalLightMarker(170, 30, 0, 3);
 }
 
-void panelDisplay()
-{
+void panelDisplay() {
     glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
 
     int width = glutGet(GLUT_WINDOW_WIDTH);

@@ -10,31 +10,20 @@ namespace {
 
 // Region bounds are inclusive on both sides, so neighbours share their border
 // lines and the order of the tests decides what a border point does.
-bool within(int value, int low, int high)
-{
-    return low <= value && value <= high;
-}
+bool within(int value, int low, int high) { return low <= value && value <= high; }
 
-bool inRegion(int x, int y, int x0, int x1, int y0, int y1)
-{
-    return within(x, x0, x1) && within(y, y0, y1);
-}
+bool inRegion(int x, int y, int x0, int x1, int y0, int y1) { return within(x, x0, x1) && within(y, y0, y1); }
 
 // Steps are applied in double precision and stored back as floats.
-void step(float* value, double amount)
-{
-    *value = static_cast<float>(static_cast<double>(*value) + amount);
-}
+void step(float* value, double amount) { *value = static_cast<float>(static_cast<double>(*value) + amount); }
 
-void say(const char* line)
-{
+void say(const char* line) {
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-void moveCamera(int x, int y)
-{
+void moveCamera(int x, int y) {
     if (inRegion(x, y, 60, 80, 160, 200)) {
         step(&eyePosition[1], -0.05);
     } else if (inRegion(x, y, 60, 80, 100, 140)) {
@@ -50,16 +39,14 @@ void moveCamera(int x, int y)
     }
 }
 
-void switchLightsOn(int x, int y)
-{
+void switchLightsOn(int x, int y) {
     if (inRegion(x, y, 160, 180, 0, 20)) ambientLightOn = 1;
     if (inRegion(x, y, 160, 180, 20, 40)) directionalLightOn = 1;
     if (inRegion(x, y, 160, 180, 40, 60)) pointLightOn = 1;
     if (inRegion(x, y, 160, 180, 60, 80)) spotLightOn = 1;
 }
 
-void zoom(int x, int y)
-{
+void zoom(int x, int y) {
     if (!within(y, 100, 120)) return;
     if (within(x, 140, 160)) {
         step(&eyePosition[2], 0.3);
@@ -69,8 +56,7 @@ void zoom(int x, int y)
 }
 
 // One column of the spot block: sign -1 for the "-" column, +1 for "+".
-void stepSpotSetting(int y, int sign)
-{
+void stepSpotSetting(int y, int sign) {
     if (within(y, 240, 260)) {
         spotCutoff += 2 * sign;
     } else if (within(y, 260, 280)) {
@@ -80,8 +66,7 @@ void stepSpotSetting(int y, int sign)
     }
 }
 
-void tuneSpot(int x, int y)
-{
+void tuneSpot(int x, int y) {
     if (spotLightOn != 1) return;
     if (within(x, 140, 160)) stepSpotSetting(y, -1);
     if (within(x, 160, 180)) stepSpotSetting(y, 1);
@@ -93,8 +78,7 @@ void tuneSpot(int x, int y)
 }
 
 // Later matches overwrite earlier ones, so the shared rows go to the lower light.
-void selectLight(int x, int y)
-{
+void selectLight(int x, int y) {
     if (!within(x, 0, 20)) return;
     if (within(y, 4, 24)) selectedLight = LIGHT_AMBIENT;
     if (within(y, 24, 44)) selectedLight = LIGHT_DIRECTIONAL;
@@ -113,29 +97,33 @@ struct ColourBand {
 };
 
 const ColourBand colourBands[] = {
-    {&ambientLightOn, ambientLightDiffuse, 4,
+    {&ambientLightOn,
+     ambientLightDiffuse,
+     4,
      {" ambient add red: ", " ambient add green: ", " ambient add blue: "},
      {" ambient subtract red: ", " ambient subtract green: ", " ambient subtract blue: "},
      " ambient to white : "},
-    {&directionalLightOn, directionalLightDiffuse, 24,
+    {&directionalLightOn,
+     directionalLightDiffuse,
+     24,
      {"directional add ", "directional add green", "directional add blue"},
      {"directional subtract red", "directional subtract green", "directional subtract blue"},
      "directional to white"},
-    {&pointLightOn, pointLightDiffuse, 44,
+    {&pointLightOn,
+     pointLightDiffuse,
+     44,
      {" point add red ", " point add green", " point add blue"},
      {" point subtract red ", " point subtract green", " point subtract blue"},
      nullptr},
 };
 
-void setColour(float* diffuse, float red, float green, float blue)
-{
+void setColour(float* diffuse, float red, float green, float blue) {
     diffuse[0] = red;
     diffuse[1] = green;
     diffuse[2] = blue;
 }
 
-void editColour(const ColourBand& band, int column, int y)
-{
+void editColour(const ColourBand& band, int column, int y) {
     if (column <= 3) {
         int component = column - 1;
         if (within(y, band.top, band.top + 10)) {
@@ -158,8 +146,7 @@ void editColour(const ColourBand& band, int column, int y)
     }
 }
 
-void editColours(int x, int y)
-{
+void editColours(int x, int y) {
     if (ambientLightOn != 1 && directionalLightOn != 1 && pointLightOn != 1 && spotLightOn != 1) {
         return;
     }
@@ -171,10 +158,9 @@ void editColours(int x, int y)
     }
 }
 
-} // namespace
+}  // namespace
 
-void applyPanelClick(int x, int y)
-{
+void applyPanelClick(int x, int y) {
     moveCamera(x, y);
     switchLightsOn(x, y);
     zoom(x, y);
@@ -183,8 +169,7 @@ void applyPanelClick(int x, int y)
     editColours(x, y);
 }
 
-void panelMouse(int button, int, int x, int y)
-{
+void panelMouse(int button, int, int x, int y) {
     if (button != GLUT_LEFT_BUTTON) return;
     applyPanelClick(x, y);
     redisplayAll();

@@ -50,8 +50,8 @@ float materialShininess = 0;
 const float materialOffColour[4] = {0, 0, 0, 1};
 
 const char* const modelFiles[MODEL_COUNT] = {
-    "woman.obj", "dwarf_attack.obj", "streetlight.obj", "bottle.obj",
-    "wizard.obj", "ch10.obj", "soccerball.obj", "book.obj",
+    "woman.obj",  "dwarf_attack.obj", "streetlight.obj", "bottle.obj",
+    "wizard.obj", "ch10.obj",         "soccerball.obj",  "book.obj",
 };
 
 const char* const modelNames[MODEL_COUNT] = {
@@ -59,7 +59,6 @@ const char* const modelNames[MODEL_COUNT] = {
 };
 
 const char* const materialNames[MATERIAL_COUNT] = {
-    "Brass", "Bronze", "Polished Bronze", "Chrome", "Copper", "Polished Copper",
-    "Gold", "Pewter", "Silver", "Polished_Silver", "Emerald", "Jade",
-    "Obsidian", "Pearl", "Ruby",
+    "Brass",  "Bronze",          "Polished Bronze", "Chrome", "Copper",   "Polished Copper", "Gold", "Pewter",
+    "Silver", "Polished_Silver", "Emerald",         "Jade",   "Obsidian", "Pearl",           "Ruby",
 };

@@ -30,9 +30,9 @@ extern int mainWindow;
 extern int panelWindow;
 
 extern int currentShape;
-extern int currentModelIndex;  // row of modelFiles, 0 to 7
-extern KivModel* currentModel; // owned by the model slot
-extern int currentMaterial;    // row of materialPresets, 0 to 14
+extern int currentModelIndex;   // row of modelFiles, 0 to 7
+extern KivModel* currentModel;  // owned by the model slot
+extern int currentMaterial;     // row of materialPresets, 0 to 14
 extern int materialOn;
 
 extern int ambientLightOn;

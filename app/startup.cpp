@@ -28,8 +28,7 @@ void createWindows(int* argc, char** argv) {
     glutKeyboardFunc(keyboard);
     glutMouseFunc(mainMouse);
 
-    panelWindow = glutCreateSubWindow(mainWindow, windowWidth - 225, 5, windowWidth / 4,
-                                      windowHeight / 2);
+    panelWindow = glutCreateSubWindow(mainWindow, windowWidth - 225, 5, windowWidth / 4, windowHeight / 2);
     glutDisplayFunc(panelDisplay);
     glutMouseFunc(panelMouse);
     glutKeyboardFunc(keyboard);
@@ -65,8 +64,8 @@ void mainReshape(int, int) {
     gluPerspective(60, static_cast<double>(windowWidth) / windowHeight, 0.5, 30);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(eyePosition[0], eyePosition[1], eyePosition[2], lookAtCenter[0], lookAtCenter[1],
-              lookAtCenter[2], 0, 1, 0);
+    gluLookAt(eyePosition[0], eyePosition[1], eyePosition[2], lookAtCenter[0], lookAtCenter[1], lookAtCenter[2], 0, 1,
+              0);
     glClearColor(0.2f, 0.2f, 0.2f, 1);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);

@@ -25,14 +25,12 @@ struct Input {
     size_t size = 0;
 };
 
-void removeInput(Input& input)
-{
+void removeInput(Input& input) {
     std::remove(input.path.c_str());
     rmdir(input.directory.c_str());
 }
 
-const Input& input()
-{
+const Input& input() {
     static Input generated = [] {
         Input made;
         char pattern[] = "/tmp/kiv-bench-XXXXXX";
@@ -74,8 +72,7 @@ const Input& input()
     return generated;
 }
 
-void BM_ReadOBJ(benchmark::State& state)
-{
+void BM_ReadOBJ(benchmark::State& state) {
     const Input& file = input();
     for (auto _ : state) {
         KivModel* model = kivReadOBJ(file.path.c_str());
@@ -87,8 +84,7 @@ void BM_ReadOBJ(benchmark::State& state)
 BENCHMARK(BM_ReadOBJ)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the same file into one block with read().
-void BM_RawRead(benchmark::State& state)
-{
+void BM_RawRead(benchmark::State& state) {
     const Input& file = input();
     for (auto _ : state) {
         char* block = static_cast<char*>(std::malloc(file.size));
@@ -107,8 +103,7 @@ void BM_RawRead(benchmark::State& state)
 }
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
-void BM_FacetAndVertexNormals(benchmark::State& state)
-{
+void BM_FacetAndVertexNormals(benchmark::State& state) {
     KivModel* model = kivReadOBJ(input().path.c_str());
     for (auto _ : state) {
         kivFacetNormals(model);
@@ -120,8 +115,7 @@ void BM_FacetAndVertexNormals(benchmark::State& state)
 }
 BENCHMARK(BM_FacetAndVertexNormals)->Unit(benchmark::kMillisecond);
 
-void BM_FitToUnitCube(benchmark::State& state)
-{
+void BM_FitToUnitCube(benchmark::State& state) {
     KivModel* model = kivReadOBJ(input().path.c_str());
     for (auto _ : state) benchmark::DoNotOptimize(kivFitToUnitCube(model));
     state.counters["vertices"] = model->vertexcount;

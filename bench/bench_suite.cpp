@@ -47,40 +47,34 @@ namespace {
 // Clock, files and the process's resident memory
 // ---------------------------------------------------------------------------
 
-double now()
-{
+double now() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-bool fileExists(const std::string& path)
-{
+bool fileExists(const std::string& path) {
     struct stat s;
     return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 
-double fileBytes(const std::string& path)
-{
+double fileBytes(const std::string& path) {
     struct stat s;
     return stat(path.c_str(), &s) == 0 ? double(s.st_size) : 0.0;
 }
 
-std::string baseName(const std::string& path)
-{
+std::string baseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-[[maybe_unused]] std::string directoryOf(const std::string& path)
-{
+[[maybe_unused]] std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 // A "VmHWM:" or "VmRSS:" figure of /proc/self/status in bytes, or -1.
-double statusBytes(const char* field)
-{
+double statusBytes(const char* field) {
     FILE* file = std::fopen("/proc/self/status", "r");
     if (!file) return -1;
     char line[256];
@@ -97,8 +91,7 @@ double statusBytes(const char* field)
 
 // Lowers the peak resident size to the current one, so that VmHWM afterwards
 // is the peak of the work that follows alone.
-bool resetPeak()
-{
+bool resetPeak() {
     int fd = open("/proc/self/clear_refs", O_WRONLY);
     if (fd < 0) return false;
     bool done = write(fd, "5", 1) == 1;
@@ -126,8 +119,7 @@ int logFd = -1;  // where children's own output goes
 
 // Runs `work` in a fresh child process. A child that crashes, ends the
 // process (a reader's exit on bad data) or reports nothing gives ok 0.
-ChildResult runInChild(const std::function<void(ChildResult&)>& work)
-{
+ChildResult runInChild(const std::function<void(ChildResult&)>& work) {
     ChildResult result;
     std::memset(&result, 0, sizeof result);
     int fds[2];
@@ -189,8 +181,7 @@ ChildResult runInChild(const std::function<void(ChildResult&)>& work)
 }
 
 // `repeat` runs, each in its own child.
-std::vector<ChildResult> repeatInChild(int repeat, const std::function<void(ChildResult&)>& work)
-{
+std::vector<ChildResult> repeatInChild(int repeat, const std::function<void(ChildResult&)>& work) {
     std::vector<ChildResult> runs;
     for (int i = 0; i < repeat; ++i) {
         runs.push_back(runInChild(work));
@@ -199,40 +190,35 @@ std::vector<ChildResult> repeatInChild(int repeat, const std::function<void(Chil
     return runs;
 }
 
-bool allOk(const std::vector<ChildResult>& runs)
-{
+bool allOk(const std::vector<ChildResult>& runs) {
     if (runs.empty()) return false;
     for (const ChildResult& r : runs)
         if (!r.ok) return false;
     return true;
 }
 
-double median(std::vector<double> values)
-{
+double median(std::vector<double> values) {
     if (values.empty()) return NAN;
     std::sort(values.begin(), values.end());
     size_t n = values.size();
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-double medianOf(const std::vector<ChildResult>& runs, int index)
-{
+double medianOf(const std::vector<ChildResult>& runs, int index) {
     std::vector<double> values;
     for (const ChildResult& r : runs)
         if (r.ok) values.push_back(r.value[index]);
     return median(values);
 }
 
-double maxPeak(const std::vector<ChildResult>& runs)
-{
+double maxPeak(const std::vector<ChildResult>& runs) {
     double peak = -1;
     for (const ChildResult& r : runs)
         if (r.ok) peak = std::max(peak, r.peakbytes);
     return peak;
 }
 
-const char* noteOf(const std::vector<ChildResult>& runs)
-{
+const char* noteOf(const std::vector<ChildResult>& runs) {
     for (const ChildResult& r : runs)
         if (!r.ok || r.note[0]) return r.note;
     return "";
@@ -244,18 +230,15 @@ const char* noteOf(const std::vector<ChildResult>& runs)
 
 const double MB = 1e6;
 
-void printHeader()
-{
-    std::printf("%-15s %8s  %-30s %10s %9s %7s %9s %10s  %s\n", "input", "MB", "task", "ms", "MB/s",
-                "x kiv", "peak MB", "triangles", "note");
+void printHeader() {
+    std::printf("%-15s %8s  %-30s %10s %9s %7s %9s %10s  %s\n", "input", "MB", "task", "ms", "MB/s", "x kiv", "peak MB",
+                "triangles", "note");
     std::printf("%s\n", std::string(118, '-').c_str());
 }
 
 // One table row; negative or NaN figures print as "-".
-void printRow(const std::string& input, double bytes, const std::string& task, double seconds,
-              double throughputbytes, double kivseconds, double peakbytes, double triangles,
-              const std::string& note)
-{
+void printRow(const std::string& input, double bytes, const std::string& task, double seconds, double throughputbytes,
+              double kivseconds, double peakbytes, double triangles, const std::string& note) {
     char size[32] = "", ms[32] = "-", rate[32] = "-", ratio[32] = "-", peak[32] = "-", tris[32] = "-";
     if (bytes > 0) std::snprintf(size, sizeof size, "%.1f", bytes / MB);
     if (seconds >= 0) std::snprintf(ms, sizeof ms, "%.1f", seconds * 1e3);
@@ -267,8 +250,8 @@ void printRow(const std::string& input, double bytes, const std::string& task, d
     std::string text = note;
     std::replace(text.begin(), text.end(), '\n', ' ');
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    std::printf("%-15s %8s  %-30s %10s %9s %7s %9s %10s  %s\n", input.c_str(), size, task.c_str(), ms, rate,
-                ratio, peak, tris, text.c_str());
+    std::printf("%-15s %8s  %-30s %10s %9s %7s %9s %10s  %s\n", input.c_str(), size, task.c_str(), ms, rate, ratio,
+                peak, tris, text.c_str());
     std::fflush(stdout);
 }
 
@@ -279,21 +262,22 @@ struct Goal {
 };
 std::vector<Goal> goals;
 
-void addGoal(const std::string& text, bool measured, bool met, const char* format, double figure)
-{
+void addGoal(const std::string& text, bool measured, bool met, const char* format, double figure) {
     char buffer[96] = "";
     if (measured) std::snprintf(buffer, sizeof buffer, format, figure);
     goals.push_back({text, buffer, measured ? (met ? 1 : 0) : -1});
 }
 
-void printGoals()
-{
+void printGoals() {
     std::printf("\nGoals (ratios within this run, single thread)\n");
     int width = 0;
     for (const Goal& g : goals) width = std::max(width, int(g.text.size()));
     for (const Goal& g : goals)
-        std::printf("  %-13s %-*s  %s\n", g.state == 1 ? "met" : g.state == 0 ? "missed" : "not measured", width,
-                    g.text.c_str(), g.figure.c_str());
+        std::printf("  %-13s %-*s  %s\n",
+                    g.state == 1   ? "met"
+                    : g.state == 0 ? "missed"
+                                   : "not measured",
+                    width, g.text.c_str(), g.figure.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -310,8 +294,7 @@ struct Options {
 };
 Options options;
 
-bool selected(const std::string& key)
-{
+bool selected(const std::string& key) {
     if (options.only.empty()) return true;
     for (const std::string& k : options.only)
         if (key.find(k) != std::string::npos) return true;
@@ -324,8 +307,7 @@ bool selected(const std::string& key)
 // ---------------------------------------------------------------------------
 
 // The bytes a model's arrays and strings take, as the reader allocates them.
-double modelBytes(const KivModel* m)
-{
+double modelBytes(const KivModel* m) {
     double bytes = sizeof(KivModel);
     if (m->sourcepath) bytes += std::strlen(m->sourcepath) + 1;
     if (m->libraryname) bytes += std::strlen(m->libraryname) + 1;
@@ -342,8 +324,7 @@ double modelBytes(const KivModel* m)
     return bytes;
 }
 
-void loadRaw(const std::string& path, ChildResult& r)
-{
+void loadRaw(const std::string& path, ChildResult& r) {
     double start = now();
     int fd = open(path.c_str(), O_RDONLY);
     struct stat s;
@@ -369,8 +350,7 @@ void loadRaw(const std::string& path, ChildResult& r)
     std::free(bytes);
 }
 
-void loadKiv(const std::string& path, ChildResult& r)
-{
+void loadKiv(const std::string& path, ChildResult& r) {
     double start = now();
     KivModel* model = kivReadOBJ(path.c_str());
     r.value[0] = now() - start;
@@ -381,8 +361,7 @@ void loadKiv(const std::string& path, ChildResult& r)
 
 // The reader's core alone, over the text already in memory: kivReadOBJ less
 // the file's read.
-void loadKivParse(const std::string& path, ChildResult& r)
-{
+void loadKivParse(const std::string& path, ChildResult& r) {
     FILE* file = std::fopen(path.c_str(), "rb");
     size_t size = size_t(fileBytes(path));
     char* text = static_cast<char*>(std::malloc(size + 1));
@@ -405,8 +384,7 @@ void loadKivParse(const std::string& path, ChildResult& r)
 }
 
 #ifdef BENCH_HAVE_TINYOBJLOADER
-void loadTinyobj(const std::string& path, ChildResult& r)
-{
+void loadTinyobj(const std::string& path, ChildResult& r) {
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
@@ -426,8 +404,7 @@ void loadTinyobj(const std::string& path, ChildResult& r)
 #endif
 
 #ifdef BENCH_HAVE_ASSIMP
-void loadAssimp(const std::string& path, ChildResult& r)
-{
+void loadAssimp(const std::string& path, ChildResult& r) {
     double start = now();
     const aiScene* scene = aiImportFile(path.c_str(), 0);
     r.value[0] = now() - start;
@@ -459,8 +436,7 @@ struct ReadFigures {
 };
 
 // Reads one file with every loader and prints a row for each.
-ReadFigures readFile(const std::string& path)
-{
+ReadFigures readFile(const std::string& path) {
     ReadFigures fig;
     std::string name = baseName(path);
     double bytes = fileBytes(path);
@@ -534,8 +510,7 @@ ReadFigures readFile(const std::string& path)
     return fig;
 }
 
-void readGoals(const std::string& name, const ReadFigures& fig, double filebytes)
-{
+void readGoals(const std::string& name, const ReadFigures& fig, double filebytes) {
     bool kiv = !std::isnan(fig.kiv.seconds);
     bool tiny = kiv && !std::isnan(fig.tinyobj.seconds);
     addGoal("kivReadOBJ " + name + ": at least 6x tinyobjloader's throughput", tiny,
@@ -559,8 +534,7 @@ void readGoals(const std::string& name, const ReadFigures& fig, double filebytes
 // in the same children.
 double timedModelTask(const std::string& key, const std::string& path, const std::string& task,
                       const std::function<void(KivModel*)>& prepare, const std::function<void(KivModel*)>& operate,
-                      double* readseconds = nullptr)
-{
+                      double* readseconds = nullptr) {
     bool comparetoread = readseconds != nullptr;
     if (!selected(key)) return NAN;
     std::vector<ChildResult> runs = repeatInChild(options.repeat, [&](ChildResult& r) {
@@ -587,8 +561,7 @@ double timedModelTask(const std::string& key, const std::string& path, const std
     return allOk(runs) ? seconds : NAN;
 }
 
-void normals(KivModel* model)
-{
+void normals(KivModel* model) {
     kivFacetNormals(model);
     kivVertexNormals(model, 90);
 }
@@ -600,8 +573,7 @@ void normals(KivModel* model)
 // The comment block kivWriteOBJ opens its file with: everything before the
 // first empty line. Its author lines are the library's own text, so the plain
 // writer copies the block; every other byte it produces itself.
-std::string headerOf(const std::string& path)
-{
+std::string headerOf(const std::string& path) {
     std::string text;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return text;
@@ -615,8 +587,7 @@ std::string headerOf(const std::string& path)
 
 // The writer's output for KIV_NONE, or KIV_SMOOTH with KIV_TEXTURE, as plain
 // fprintf calls.
-void plainWriteOBJ(const KivModel* m, const char* filename, unsigned mode, const std::string& header)
-{
+void plainWriteOBJ(const KivModel* m, const char* filename, unsigned mode, const std::string& header) {
     FILE* file = std::fopen(filename, "w");
     if (!file) return;
     std::fputs(header.c_str(), file);
@@ -639,10 +610,10 @@ void plainWriteOBJ(const KivModel* m, const char* filename, unsigned mode, const
         for (unsigned i = 0; i < g->trianglecount; ++i) {
             const KivTriangle& t = m->triangles[g->triangles[i]];
             if ((mode & KIV_SMOOTH) && (mode & KIV_TEXTURE))
-                std::fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", int(t.vertexindices[0]),
-                             int(t.texcoordindices[0]), int(t.normalindices[0]), int(t.vertexindices[1]),
-                             int(t.texcoordindices[1]), int(t.normalindices[1]), int(t.vertexindices[2]),
-                             int(t.texcoordindices[2]), int(t.normalindices[2]));
+                std::fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", int(t.vertexindices[0]), int(t.texcoordindices[0]),
+                             int(t.normalindices[0]), int(t.vertexindices[1]), int(t.texcoordindices[1]),
+                             int(t.normalindices[1]), int(t.vertexindices[2]), int(t.texcoordindices[2]),
+                             int(t.normalindices[2]));
             else
                 std::fprintf(file, "f %d %d %d\n", int(t.vertexindices[0]), int(t.vertexindices[1]),
                              int(t.vertexindices[2]));
@@ -653,8 +624,7 @@ void plainWriteOBJ(const KivModel* m, const char* filename, unsigned mode, const
 }
 
 // Byte offset of the first difference of two files, or -1 when they agree.
-long firstDifference(const std::string& a, const std::string& b)
-{
+long firstDifference(const std::string& a, const std::string& b) {
     FILE* fa = std::fopen(a.c_str(), "rb");
     FILE* fb = std::fopen(b.c_str(), "rb");
     long offset = 0, found = fa && fb ? -1 : 0;
@@ -675,8 +645,7 @@ long firstDifference(const std::string& a, const std::string& b)
 
 // value[0] kivWriteOBJ seconds, value[1] plain writer seconds, value[2] bytes
 // written, value[3] first differing byte (-1 none).
-void writeBenchmark(const std::string& path, unsigned mode, const char* modename, const std::string& workdir)
-{
+void writeBenchmark(const std::string& path, unsigned mode, const char* modename, const std::string& workdir) {
     if (!selected("write")) return;
     std::string name = baseName(path);
     std::string kivout = workdir + "/written_kiv_" + name, plainout = workdir + "/written_plain_" + name;
@@ -721,8 +690,7 @@ void writeBenchmark(const std::string& path, unsigned mode, const char* modename
 // Welding against the plain definition
 // ---------------------------------------------------------------------------
 
-KivModel* newModel(const std::vector<float>& positions)
-{
+KivModel* newModel(const std::vector<float>& positions) {
     KivModel* m = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     m->sourcepath = static_cast<char*>(std::malloc(5));
     std::memcpy(m->sourcepath, "weld", 5);
@@ -741,8 +709,7 @@ KivModel* newModel(const std::vector<float>& positions)
 // collected before it, the lowest-numbered match winning. Fills `distinct`
 // (x, y, z each) and the 1-based number of every input vector.
 void plainUnique(const std::vector<float>& positions, float epsilon, std::vector<float>& distinct,
-                 std::vector<unsigned>& numbers)
-{
+                 std::vector<unsigned>& numbers) {
     size_t n = positions.size() / 3;
     distinct.clear();
     numbers.assign(n, 0);
@@ -762,8 +729,7 @@ void plainUnique(const std::vector<float>& positions, float epsilon, std::vector
 
 // Whether the welded model holds exactly `distinct` as its vertices and every
 // corner names the number of its old vertex.
-bool sameWeld(const KivModel* m, const std::vector<float>& distinct, const std::vector<unsigned>& numbers)
-{
+bool sameWeld(const KivModel* m, const std::vector<float>& distinct, const std::vector<unsigned>& numbers) {
     if (m->vertexcount != distinct.size() / 3) return false;
     if (std::memcmp(m->vertices + 3, distinct.data(), distinct.size() * sizeof(float)) != 0) return false;
     for (unsigned t = 0; t < m->trianglecount; ++t)
@@ -776,8 +742,7 @@ bool sameWeld(const KivModel* m, const std::vector<float>& distinct, const std::
 // tolerance to several representatives (so order and non-transitivity
 // decide), lattice points exactly one tolerance apart (not merged: the test
 // is strict) and near copies of earlier points.
-std::vector<float> trickyPositions(size_t n, float epsilon)
-{
+std::vector<float> trickyPositions(size_t n, float epsilon) {
     std::mt19937 random(20261221);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<float> positions;
@@ -800,8 +765,7 @@ std::vector<float> trickyPositions(size_t n, float epsilon)
 // tolerance) six times, in shuffled order, so the plain definition's result
 // is known without the scan: the points in order of first appearance. The
 // copies are exact, or each within half the tolerance of the others.
-void largeWeld(bool jittered, bool smallsame)
-{
+void largeWeld(bool jittered, bool smallsame) {
     size_t distinctcount = std::max<size_t>(100, size_t(500000 * options.scale));
     size_t large = 6 * distinctcount;
     const float epsilon = 1e-3f, spacing = 1e-2f;
@@ -846,14 +810,13 @@ void largeWeld(bool jittered, bool smallsame)
         std::snprintf(note, sizeof note, "%s", noteOf(runs));
     printRow(input, -1, "kivWeldVertices", seconds, -1, -1, -1, double(large / 3), note);
     char text[160];
-    std::snprintf(text, sizeof text, "kivWeldVertices %zu vertices, %zu distinct (%s): under 0.5 s, identical",
-                  large, distinctcount, copies);
+    std::snprintf(text, sizeof text, "kivWeldVertices %zu vertices, %zu distinct (%s): under 0.5 s, identical", large,
+                  distinctcount, copies);
     addGoal(text, ok, ok && same && smallsame && seconds < 0.5, same && smallsame ? "%.3f s" : "%.3f s, results differ",
             seconds);
 }
 
-void weldBenchmark()
-{
+void weldBenchmark() {
     if (!selected("weld")) return;
     // Plain definition and kivWeldVertices on a size the quadratic scan finishes.
     size_t small = std::max<size_t>(300, size_t(30000 * std::min(1.0, options.scale * 10)) / 3 * 3);
@@ -894,8 +857,7 @@ void weldBenchmark()
 // The application's start-up work on its first model
 // ---------------------------------------------------------------------------
 
-void startupBenchmark(const std::string& path)
-{
+void startupBenchmark(const std::string& path) {
     if (!selected("startup") || !fileExists(path)) return;
     std::vector<ChildResult> runs = repeatInChild(options.repeat, [&](ChildResult& r) {
         double t0 = now();
@@ -927,8 +889,7 @@ void startupBenchmark(const std::string& path)
              maxPeak(runs), ok ? runs[0].value[5] : -1, note);
 }
 
-std::vector<std::string> objFilesIn(const std::string& dir)
-{
+std::vector<std::string> objFilesIn(const std::string& dir) {
     std::vector<std::string> files;
     DIR* d = opendir(dir.c_str());
     if (!d) return files;
@@ -941,8 +902,7 @@ std::vector<std::string> objFilesIn(const std::string& dir)
     return files;
 }
 
-bool parseOptions(int argc, char** argv)
-{
+bool parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasvalue = i + 1 < argc;
@@ -973,8 +933,7 @@ bool parseOptions(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!parseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: bench_suite --inputs DIR [--models DIR] [--repeat N] [--scale F] [--only KEY,...] "
@@ -991,10 +950,11 @@ int main(int argc, char** argv)
     if (options.log.empty()) options.log = options.inputs + "/bench_suite.log";
     logFd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-    std::printf("kiv benchmark suite: medians of %d runs, each in its own process; peak = growth of the\n"
-                "process's resident size while the task ran; x kiv = time / kiv's time on the same work;\n"
-                "messages of the children in %s\n\n",
-                options.repeat, options.log.c_str());
+    std::printf(
+        "kiv benchmark suite: medians of %d runs, each in its own process; peak = growth of the\n"
+        "process's resident size while the task ran; x kiv = time / kiv's time on the same work;\n"
+        "messages of the children in %s\n\n",
+        options.repeat, options.log.c_str());
     printHeader();
 
     ReadFigures torusfigures = readFile(torus);
@@ -1004,10 +964,10 @@ int main(int argc, char** argv)
         for (const std::string& path : objFilesIn(options.models)) readFile(path);
 
     double torusread = NAN, quadsread = NAN;
-    double torusnormals = timedModelTask("normals", torus, "kivFacetNormals+VertexNormals(90)", nullptr, normals,
-                                         &torusread);
-    double quadsnormals = timedModelTask("normals", quads, "kivFacetNormals+VertexNormals(90)", nullptr, normals,
-                                         &quadsread);
+    double torusnormals =
+        timedModelTask("normals", torus, "kivFacetNormals+VertexNormals(90)", nullptr, normals, &torusread);
+    double quadsnormals =
+        timedModelTask("normals", quads, "kivFacetNormals+VertexNormals(90)", nullptr, normals, &quadsread);
     timedModelTask("fit", torus, "kivFitToUnitCube", nullptr, [](KivModel* m) { kivFitToUnitCube(m); });
     timedModelTask("texcoords", torus, "kivPlanarTexCoords", nullptr, kivPlanarTexCoords);
     timedModelTask("texcoords", torus, "kivSphereMapTexCoords", normals, kivSphereMapTexCoords);

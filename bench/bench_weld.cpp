@@ -23,8 +23,7 @@ constexpr float EPSILON = 1e-4f;
 // `count` vertices over `positions` random positions in the cube -1..1, each
 // position used by count / positions vertices in shuffled order; `jitter`
 // moves every copy after the first by up to that much on each axis.
-std::vector<float> makeVertices(unsigned int count, unsigned int positions, float jitter)
-{
+std::vector<float> makeVertices(unsigned int count, unsigned int positions, float jitter) {
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::vector<float> base(3 * static_cast<size_t>(positions));
@@ -41,7 +40,8 @@ std::vector<float> makeVertices(unsigned int count, unsigned int positions, floa
     for (unsigned int i = 0; i < count; ++i) {
         const unsigned int p = order[i];
         for (int a = 0; a < 3; ++a) {
-            vertices[3 * (static_cast<size_t>(i) + 1) + a] = base[3 * static_cast<size_t>(p) + a] + (seen[p] ? jitter * unit(rng) : 0.0f);
+            vertices[3 * (static_cast<size_t>(i) + 1) + a] =
+                base[3 * static_cast<size_t>(p) + a] + (seen[p] ? jitter * unit(rng) : 0.0f);
         }
         seen[p] = true;
     }
@@ -49,8 +49,7 @@ std::vector<float> makeVertices(unsigned int count, unsigned int positions, floa
 }
 
 // A model over the given vertices with one triangle per three vertices.
-KivModel* makeModel(const std::vector<float>& vertices)
-{
+KivModel* makeModel(const std::vector<float>& vertices) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->vertexcount = static_cast<unsigned int>(vertices.size() / 3 - 1);
     model->vertices = static_cast<float*>(std::malloc(vertices.size() * sizeof(float)));
@@ -76,8 +75,7 @@ KivModel* makeModel(const std::vector<float>& vertices)
     return model;
 }
 
-void weldOnce(benchmark::State& state, const std::vector<float>& vertices)
-{
+void weldOnce(benchmark::State& state, const std::vector<float>& vertices) {
     for (auto _ : state) {
         state.PauseTiming();
         KivModel* model = makeModel(vertices);
@@ -91,25 +89,21 @@ void weldOnce(benchmark::State& state, const std::vector<float>& vertices)
     }
 }
 
-void weldHalfDuplicates(benchmark::State& state)
-{
+void weldHalfDuplicates(benchmark::State& state) {
     const unsigned int count = static_cast<unsigned int>(state.range(0));
     weldOnce(state, makeVertices(count, count / 2, 0.0f));
 }
 
-void weldRepeated(benchmark::State& state)
-{
+void weldRepeated(benchmark::State& state) {
     weldOnce(state, makeVertices(static_cast<unsigned int>(state.range(0)), 500000, 0.0f));
 }
 
-void weldJittered(benchmark::State& state)
-{
+void weldJittered(benchmark::State& state) {
     weldOnce(state, makeVertices(static_cast<unsigned int>(state.range(0)), 500000, EPSILON / 4));
 }
 
 // Every vector against every representative collected before it.
-void weldPlainScan(benchmark::State& state)
-{
+void weldPlainScan(benchmark::State& state) {
     const unsigned int count = static_cast<unsigned int>(state.range(0));
     const std::vector<float> input = makeVertices(count, count / 2, 0.0f);
     for (auto _ : state) {
@@ -137,8 +131,7 @@ void weldPlainScan(benchmark::State& state)
     }
 }
 
-void texcoordsPlanar(benchmark::State& state)
-{
+void texcoordsPlanar(benchmark::State& state) {
     KivModel* model = makeModel(makeVertices(static_cast<unsigned int>(state.range(0)), 500000, 0.0f));
     for (auto _ : state) {
         kivPlanarTexCoords(model);
@@ -147,12 +140,12 @@ void texcoordsPlanar(benchmark::State& state)
     kivDeleteModel(model);
 }
 
-void texcoordsSphereMap(benchmark::State& state)
-{
+void texcoordsSphereMap(benchmark::State& state) {
     KivModel* model = makeModel(makeVertices(static_cast<unsigned int>(state.range(0)), 500000, 0.0f));
     // Normals in every direction: the positions themselves, made unit.
     model->normalcount = model->vertexcount;
-    model->normals = static_cast<float*>(std::malloc(3 * (static_cast<size_t>(model->normalcount) + 1) * sizeof(float)));
+    model->normals =
+        static_cast<float*>(std::malloc(3 * (static_cast<size_t>(model->normalcount) + 1) * sizeof(float)));
     std::memcpy(model->normals, model->vertices, 3 * (static_cast<size_t>(model->normalcount) + 1) * sizeof(float));
     for (unsigned int k = 1; k <= model->normalcount; ++k) {
         kivMakeUnit(&model->normals[3 * static_cast<size_t>(k)]);

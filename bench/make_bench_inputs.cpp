@@ -17,8 +17,7 @@ const double pi = 3.14159265358979323846;
 
 // Point and outward normal of a torus with radii R (ring) and r (tube) at
 // ring angle u and tube angle v, both in turns.
-void torusPoint(double R, double r, double u, double v, double* p, double* n)
-{
+void torusPoint(double R, double r, double u, double v, double* p, double* n) {
     double cu = std::cos(2 * pi * u), su = std::sin(2 * pi * u);
     double cv = std::cos(2 * pi * v), sv = std::sin(2 * pi * v);
     p[0] = (R + r * cv) * cu;
@@ -29,8 +28,7 @@ void torusPoint(double R, double r, double u, double v, double* p, double* n)
     n[2] = cv * su;
 }
 
-FILE* openOutput(const std::string& path)
-{
+FILE* openOutput(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "w");
     if (!file) {
         std::fprintf(stderr, "make_bench_inputs: can't write \"%s\"\n", path.c_str());
@@ -41,8 +39,7 @@ FILE* openOutput(const std::string& path)
     return file;
 }
 
-void closeOutput(FILE* file, const std::string& path)
-{
+void closeOutput(FILE* file, const std::string& path) {
     if (std::ferror(file) || std::fclose(file) != 0) {
         std::fprintf(stderr, "make_bench_inputs: write error on \"%s\"\n", path.c_str());
         std::exit(1);
@@ -50,15 +47,13 @@ void closeOutput(FILE* file, const std::string& path)
 }
 
 // Grid vertex (i, j) of a rings x sides torus grid, 1-based, wrapping around.
-unsigned gridIndex(unsigned i, unsigned j, unsigned rings, unsigned sides)
-{
+unsigned gridIndex(unsigned i, unsigned j, unsigned rings, unsigned sides) {
     return (i % rings) * sides + (j % sides) + 1;
 }
 
 // Torus with a vertex, a texture coordinate and a normal per grid point and
 // two triangles per grid cell, every corner in the v/t/n form.
-void writeTorus(const std::string& path, unsigned rings, unsigned sides)
-{
+void writeTorus(const std::string& path, unsigned rings, unsigned sides) {
     FILE* file = openOutput(path);
     std::fprintf(file, "# torus, %u x %u grid, %u triangles\n", rings, sides, 2 * rings * sides);
     double p[3], n[3];
@@ -68,8 +63,7 @@ void writeTorus(const std::string& path, unsigned rings, unsigned sides)
             std::fprintf(file, "v %f %f %f\n", p[0], p[1], p[2]);
         }
     for (unsigned i = 0; i < rings; ++i)
-        for (unsigned j = 0; j < sides; ++j)
-            std::fprintf(file, "vt %f %f\n", double(i) / rings, double(j) / sides);
+        for (unsigned j = 0; j < sides; ++j) std::fprintf(file, "vt %f %f\n", double(i) / rings, double(j) / sides);
     for (unsigned i = 0; i < rings; ++i)
         for (unsigned j = 0; j < sides; ++j) {
             torusPoint(1.0, 0.35, double(i) / rings, double(j) / sides, p, n);
@@ -89,8 +83,7 @@ void writeTorus(const std::string& path, unsigned rings, unsigned sides)
 // Torus grid whose cells alternate between quads and convex pentagons (a
 // cell with a point just beyond the middle of one side inserted between
 // that side's corners): 2.5 triangles a cell.
-void writeQuads(const std::string& path, unsigned rings, unsigned sides)
-{
+void writeQuads(const std::string& path, unsigned rings, unsigned sides) {
     FILE* file = openOutput(path);
     double p[3], n[3];
     for (unsigned i = 0; i < rings; ++i)
@@ -120,8 +113,7 @@ void writeQuads(const std::string& path, unsigned rings, unsigned sides)
 
 // 100 small tori on a 10 x 10 floor, each its own group with one of 20
 // materials, faces in the v//n form; the material library beside it.
-void writeScene(const std::string& objpath, const std::string& mtlpath, unsigned rings, unsigned sides)
-{
+void writeScene(const std::string& objpath, const std::string& mtlpath, unsigned rings, unsigned sides) {
     const unsigned materials = 20, objects = 100;
     FILE* mtl = openOutput(mtlpath);
     std::fprintf(mtl, "# scene materials\n");
@@ -167,8 +159,7 @@ void writeScene(const std::string& objpath, const std::string& mtlpath, unsigned
 }
 
 // Grid sides for about `cells` cells with rings = 2 x sides, at least 3 x 3.
-void gridFor(double cells, unsigned* rings, unsigned* sides)
-{
+void gridFor(double cells, unsigned* rings, unsigned* sides) {
     double s = std::sqrt(cells / 2.0);
     *sides = s < 3 ? 3 : unsigned(s + 0.5);
     *rings = 2 * *sides < 3 ? 3 : 2 * *sides;
@@ -176,8 +167,7 @@ void gridFor(double cells, unsigned* rings, unsigned* sides)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string dir;
     double scale = 1.0;
     for (int i = 1; i < argc; ++i) {

@@ -10,15 +10,13 @@
 
 namespace {
 
-char* copyText(const char* text)
-{
+char* copyText(const char* text) {
     char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
     std::strcpy(copy, text);
     return copy;
 }
 
-void requireSound(const KivModel* model)
-{
+void requireSound(const KivModel* model) {
     if (model->materialcount < 1 || !model->materials) {
         std::fprintf(stderr, "material table without \"default\": %u materials\n", model->materialcount);
         std::abort();
@@ -38,10 +36,9 @@ void requireSound(const KivModel* model)
     }
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->sourcepath = copyText("/nonexistent/fuzz.obj");
     model->vertices = static_cast<float*>(std::calloc(3, sizeof(float)));

@@ -19,8 +19,7 @@ namespace {
 
 std::string sourcepath;
 
-void writeText(const std::string& path, const char* text)
-{
+void writeText(const std::string& path, const char* text) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::perror(path.c_str());
@@ -30,16 +29,14 @@ void writeText(const std::string& path, const char* text)
     std::fclose(file);
 }
 
-void removeScratch()
-{
+void removeScratch() {
     std::string directory = sourcepath.substr(0, sourcepath.rfind('/'));
     unlink((directory + "/a.mtl").c_str());
     unlink((directory + "/b.mtl").c_str());
     rmdir(directory.c_str());
 }
 
-void requireInBounds(const KivModel* model, const char* when)
-{
+void requireInBounds(const KivModel* model, const char* when) {
     char fault[256];
     if (modelBoundsFault(model, fault, sizeof fault)[0] != '\0') {
         std::fprintf(stderr, "model out of bounds %s: %s\n", when, fault);
@@ -47,10 +44,9 @@ void requireInBounds(const KivModel* model, const char* when)
     }
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/kiv-fuzz-obj-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -66,8 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KivError error;
     std::memset(&error, 0, sizeof error);
     KivModel* model = kivParseOBJ(reinterpret_cast<const char*>(data), size, sourcepath.c_str(), &error);

@@ -16,8 +16,7 @@ namespace {
 int memoryFile = -1;
 char memoryPath[64];
 
-void fill(const uint8_t* data, size_t size)
-{
+void fill(const uint8_t* data, size_t size) {
     if (ftruncate(memoryFile, 0) != 0 || lseek(memoryFile, 0, SEEK_SET) != 0) std::abort();
     size_t done = 0;
     while (done < size) {
@@ -27,10 +26,9 @@ void fill(const uint8_t* data, size_t size)
     }
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     memoryFile = memfd_create("fuzz.ppm", 0);
     if (memoryFile < 0) {
         std::perror("memfd_create");
@@ -40,8 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fill(data, size);
     int width = -7, height = -9;
     unsigned char* pixels = kivReadPPM(memoryPath, &width, &height);

@@ -14,24 +14,21 @@ namespace modelbounds {
 
 // Reads one byte through a volatile pointer, so that an address sanitizer
 // sees an array that is shorter than its count.
-inline void touch(const void* at)
-{
+inline void touch(const void* at) {
     volatile unsigned char sink = *static_cast<const volatile unsigned char*>(at);
     (void)sink;
 }
 
 // An index of a slot that may be absent: 0, or 1..count when the array exists.
-inline bool optionalIndexFits(unsigned int index, unsigned int count, const float* array)
-{
+inline bool optionalIndexFits(unsigned int index, unsigned int count, const float* array) {
     return index == 0 || (array != nullptr && index <= count);
 }
 
-} // namespace modelbounds
+}  // namespace modelbounds
 
 // Empty string when the model keeps the invariant, otherwise a description
 // of the first breach, written into `out`.
-inline const char* modelBoundsFault(const KivModel* model, char* out, size_t size)
-{
+inline const char* modelBoundsFault(const KivModel* model, char* out, size_t size) {
     using namespace modelbounds;
     out[0] = '\0';
     if (!model->sourcepath) {
@@ -51,8 +48,8 @@ inline const char* modelBoundsFault(const KivModel* model, char* out, size_t siz
     }
     if (model->normals) touch(&model->normals[3 * static_cast<size_t>(model->normalcount) + 2]);
     if (model->texcoords == nullptr && model->texcoordcount != 0) {
-        std::snprintf(out, size, "texcoords %p with texcoordcount %u",
-                      static_cast<void*>(model->texcoords), model->texcoordcount);
+        std::snprintf(out, size, "texcoords %p with texcoordcount %u", static_cast<void*>(model->texcoords),
+                      model->texcoordcount);
         return out;
     }
     if (model->texcoords) touch(&model->texcoords[2 * static_cast<size_t>(model->texcoordcount) + 1]);
@@ -114,11 +111,10 @@ inline const char* modelBoundsFault(const KivModel* model, char* out, size_t siz
                 return out;
             }
         }
-        bool materialFits = model->materialcount == 0 ? group->material == 0
-                                                      : group->material < model->materialcount;
+        bool materialFits = model->materialcount == 0 ? group->material == 0 : group->material < model->materialcount;
         if (!materialFits) {
-            std::snprintf(out, size, "group \"%s\": material %u not below %u", group->name,
-                          group->material, model->materialcount);
+            std::snprintf(out, size, "group \"%s\": material %u not below %u", group->name, group->material,
+                          model->materialcount);
             return out;
         }
     }

@@ -4,8 +4,7 @@
 #ifndef KIV_CHECK_H
 #define KIV_CHECK_H
 
-[[noreturn]] void kivPreconditionFailed(const char* expression, const char* function,
-                                        const char* file, int line);
+[[noreturn]] void kivPreconditionFailed(const char* expression, const char* function, const char* file, int line);
 
 #define KIV_REQUIRE(expression) \
     ((expression) ? (void)0 : kivPreconditionFailed(#expression, __func__, __FILE__, __LINE__))

@@ -11,8 +11,7 @@
 namespace {
 
 // Reads to the end of `fd` into a block that doubles as it fills.
-bool readAll(int fd, size_t capacity, FileBuffer* buffer)
-{
+bool readAll(int fd, size_t capacity, FileBuffer* buffer) {
     char* text = static_cast<char*>(std::malloc(capacity));
     size_t length = 0;
     for (;;) {
@@ -38,8 +37,7 @@ bool readAll(int fd, size_t capacity, FileBuffer* buffer)
 
 }  // namespace
 
-bool loadFile(const char* path, FileBuffer* buffer)
-{
+bool loadFile(const char* path, FileBuffer* buffer) {
     buffer->text = nullptr;
     buffer->length = 0;
     buffer->mapped = false;
@@ -71,8 +69,7 @@ bool loadFile(const char* path, FileBuffer* buffer)
     return ok;
 }
 
-void releaseFile(FileBuffer* buffer)
-{
+void releaseFile(FileBuffer* buffer) {
     if (buffer->mapped)
         munmap(const_cast<char*>(buffer->text), buffer->length);
     else

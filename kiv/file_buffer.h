@@ -8,7 +8,7 @@
 struct FileBuffer {
     const char* text;  // length bytes, not NUL-terminated
     size_t length;
-    bool mapped;       // a read-only mapping of the file, else a malloc'ed copy
+    bool mapped;  // a read-only mapping of the file, else a malloc'ed copy
 };
 
 // Maps a regular file, reads anything else (a pipe) into memory; false when

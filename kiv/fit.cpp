@@ -14,19 +14,15 @@ struct Box {
     float smallest[3];
 };
 
-Box boundingBox(const KivModel* model)
-{
+Box boundingBox(const KivModel* model) {
     const float* vertices = model->vertices;
     Box box;
-    for (int a = 0; a < 3; ++a)
-        box.largest[a] = box.smallest[a] = vertices[3 + a];
+    for (int a = 0; a < 3; ++a) box.largest[a] = box.smallest[a] = vertices[3 + a];
     for (unsigned int i = 1; i <= model->vertexcount; ++i) {
         const float* p = &vertices[3 * static_cast<size_t>(i)];
         for (int a = 0; a < 3; ++a) {
-            if (box.largest[a] < p[a])
-                box.largest[a] = p[a];
-            if (box.smallest[a] > p[a])
-                box.smallest[a] = p[a];
+            if (box.largest[a] < p[a]) box.largest[a] = p[a];
+            if (box.smallest[a] > p[a]) box.smallest[a] = p[a];
         }
     }
     return box;
@@ -34,33 +30,22 @@ Box boundingBox(const KivModel* model)
 
 // |largest| + |smallest|: the extent when the box straddles the origin,
 // more than it when the box lies on one side.
-float sizeAlong(const Box& box, int axis)
-{
-    return kivMagnitude(box.largest[axis]) + kivMagnitude(box.smallest[axis]);
-}
+float sizeAlong(const Box& box, int axis) { return kivMagnitude(box.largest[axis]) + kivMagnitude(box.smallest[axis]); }
 
 }  // namespace
 
-float kivMagnitude(float f)
-{
-    return f < 0.0f ? -f : f;
-}
+float kivMagnitude(float f) { return f < 0.0f ? -f : f; }
 
-float kivLarger(float a, float b)
-{
-    return b > a ? b : a;
-}
+float kivLarger(float a, float b) { return b > a ? b : a; }
 
 // A model without vertices is left alone and gets the factor 1. A model of
 // no extent (every vertex at the origin, sizes 0, or sizes so small that the
 // factor overflows) is only centred and gets the factor 1 too: there is
 // nothing to scale, and an infinite factor would fill it with NaNs.
-float kivFitToUnitCube(KivModel* model)
-{
+float kivFitToUnitCube(KivModel* model) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->vertices);
-    if (model->vertexcount == 0)
-        return 1.0f;
+    if (model->vertexcount == 0) return 1.0f;
 
     Box box = boundingBox(model);
     float w = sizeAlong(box, 0);
@@ -75,8 +60,7 @@ float kivFitToUnitCube(KivModel* model)
 
     float largest = kivLarger(kivLarger(w, h), d);
     float scale = static_cast<float>(2.0 / static_cast<double>(largest));
-    if (!std::isfinite(scale))
-        scale = 1.0f;
+    if (!std::isfinite(scale)) scale = 1.0f;
 
     float* vertices = model->vertices;
     for (unsigned int i = 1; i <= model->vertexcount; ++i) {
@@ -89,8 +73,7 @@ float kivFitToUnitCube(KivModel* model)
     return scale;
 }
 
-void kivBoundingSize(const KivModel* model, float* dimensions)
-{
+void kivBoundingSize(const KivModel* model, float* dimensions) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->vertices);
     KIV_REQUIRE(dimensions);
@@ -99,12 +82,10 @@ void kivBoundingSize(const KivModel* model, float* dimensions)
         return;
     }
     Box box = boundingBox(model);
-    for (int a = 0; a < 3; ++a)
-        dimensions[a] = sizeAlong(box, a);
+    for (int a = 0; a < 3; ++a) dimensions[a] = sizeAlong(box, a);
 }
 
-void kivScaleModel(KivModel* model, float scale)
-{
+void kivScaleModel(KivModel* model, float scale) {
     float* vertices = model->vertices;
     for (unsigned int i = 1; i <= model->vertexcount; ++i) {
         float* p = &vertices[3 * static_cast<size_t>(i)];
@@ -116,8 +97,7 @@ void kivScaleModel(KivModel* model, float scale)
 
 // The middle corner stays; each corner keeps its own vertex, normal and
 // texture coordinate, so the indices and the negated normals stay consistent.
-void kivFlipWinding(KivModel* model)
-{
+void kivFlipWinding(KivModel* model) {
     KIV_REQUIRE(model);
     for (unsigned int t = 0; t < model->trianglecount; ++t) {
         KivTriangle& triangle = model->triangles[t];

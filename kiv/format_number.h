@@ -23,12 +23,15 @@ inline constexpr char kivDigitPairs[201] =
     "8081828384858687888990919293949596979899";
 
 // Decimal digits of value, most significant first; returns the count.
-inline size_t kivWriteDecimal(uint32_t value, char* out)
-{
-    size_t count = value < 100000u
-                       ? (value < 100u ? (value < 10u ? 1 : 2) : (value < 1000u ? 3 : value < 10000u ? 4 : 5))
-                       : (value < 10000000u ? (value < 1000000u ? 6 : 7)
-                                            : value < 100000000u ? 8 : value < 1000000000u ? 9 : 10);
+inline size_t kivWriteDecimal(uint32_t value, char* out) {
+    size_t count = value < 100000u ? (value < 100u ? (value < 10u ? 1 : 2)
+                                                   : (value < 1000u    ? 3
+                                                      : value < 10000u ? 4
+                                                                       : 5))
+                                   : (value < 10000000u     ? (value < 1000000u ? 6 : 7)
+                                      : value < 100000000u  ? 8
+                                      : value < 1000000000u ? 9
+                                                            : 10);
     char* end = out + count;
     while (value >= 100u) {
         uint32_t rest = value / 100u;
@@ -58,23 +61,19 @@ size_t kivFormatFloatByPrintf(float value, char* out);
 // exact decimal value. Below 2^52, adding and taking away 2^52 is that
 // rounding (as nearbyint does it, in the current mode); above, every double
 // already is an integer.
-inline size_t kivFormatFloat(float value, char* out)
-{
+inline size_t kivFormatFloat(float value, char* out) {
     double scaled = std::fabs(static_cast<double>(value)) * 1e6;
-    if (!(scaled < 1.8e19))
-        return kivFormatFloatByPrintf(value, out);
+    if (!(scaled < 1.8e19)) return kivFormatFloatByPrintf(value, out);
 #if FLT_EVAL_METHOD == 0
     constexpr double twoTo52 = 4503599627370496.0;
-    if (scaled < twoTo52)
-        scaled = (scaled + twoTo52) - twoTo52;
+    if (scaled < twoTo52) scaled = (scaled + twoTo52) - twoTo52;
 #else
     // Sums kept in wider registers would not round at 2^52.
     scaled = std::nearbyint(scaled);
 #endif
     uint64_t units = static_cast<uint64_t>(scaled);
     size_t length = 0;
-    if (std::signbit(value))
-        out[length++] = '-';
+    if (std::signbit(value)) out[length++] = '-';
     uint64_t whole = units / 1000000u;
     uint32_t fraction = static_cast<uint32_t>(units - whole * 1000000u);
     if (whole <= UINT32_MAX) {
@@ -107,10 +106,8 @@ inline size_t kivFormatFloat(float value, char* out)
 }
 
 // printf("%d") of the same bits: counts above INT_MAX come out negative.
-inline size_t kivFormatIndex(unsigned int value, char* out)
-{
-    if (value <= 0x7FFFFFFFu)
-        return kivWriteDecimal(value, out);
+inline size_t kivFormatIndex(unsigned int value, char* out) {
+    if (value <= 0x7FFFFFFFu) return kivWriteDecimal(value, out);
     out[0] = '-';
     return 1 + kivWriteDecimal(0u - value, out + 1);
 }

@@ -82,18 +82,18 @@ struct KivModel {
 
 // Render and output mode bits, combined with bitwise or.
 constexpr unsigned int KIV_NONE = 0;
-constexpr unsigned int KIV_FLAT = 1;      // one facet normal per triangle
-constexpr unsigned int KIV_SMOOTH = 2;    // one normal per corner
-constexpr unsigned int KIV_TEXTURE = 4;   // one texture coordinate per corner
-constexpr unsigned int KIV_COLOR = 8;     // group diffuse colour, colour tracking on
-constexpr unsigned int KIV_MATERIAL = 16; // group material, colour tracking off
+constexpr unsigned int KIV_FLAT = 1;       // one facet normal per triangle
+constexpr unsigned int KIV_SMOOTH = 2;     // one normal per corner
+constexpr unsigned int KIV_TEXTURE = 4;    // one texture coordinate per corner
+constexpr unsigned int KIV_COLOR = 8;      // group diffuse colour, colour tracking on
+constexpr unsigned int KIV_MATERIAL = 16;  // group material, colour tracking off
 
 // A failure reported by the non-exiting core. The public entry points print
 // `message` on the stream it belongs to and end the process with `status`.
 struct KivError {
-    int status;        // exit status the public entry point uses (1)
-    bool tostdout;     // message belongs on standard output, not standard error
-    unsigned int line; // 1-based input line the failure was found on, 0 if none
+    int status;          // exit status the public entry point uses (1)
+    bool tostdout;       // message belongs on standard output, not standard error
+    unsigned int line;   // 1-based input line the failure was found on, 0 if none
     char message[1024];  // complete text, ending in a line end
 };
 

@@ -5,8 +5,7 @@
 
 #include <sys/mman.h>
 
-void* allocateLargeArray(size_t count, size_t size, bool zeroed)
-{
+void* allocateLargeArray(size_t count, size_t size, bool zeroed) {
     void* block = zeroed ? std::calloc(count, size) : std::malloc(count * size);
 #ifdef MADV_HUGEPAGE
     constexpr uintptr_t hugePage = uintptr_t{1} << 21;

@@ -34,39 +34,29 @@ const float matchesNothing[3] = {NAN, NAN, NAN};
 
 // A facet normal that could not be computed (zero-area triangle, corner off
 // the vertex array) is stored as (0, 0, 0); it takes part in no average.
-bool isZero(const float* v)
-{
-    return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
-}
+bool isZero(const float* v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
 
-bool isFinite(const float* v)
-{
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
+bool isFinite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 const float zeroVector[3] = {0.0f, 0.0f, 0.0f};
 
 // The triangle's facet normal, or the zero vector when its facetindex names
 // no slot of facetnorms (triangles changed since kivFacetNormals ran).
-const float* facetNormalOf(const KivModel* model, const KivTriangle& triangle)
-{
+const float* facetNormalOf(const KivModel* model, const KivTriangle& triangle) {
     unsigned int index = triangle.facetindex;
-    if (index == 0 || index > model->facetnormcount)
-        return zeroVector;
+    if (index == 0 || index > model->facetnormcount) return zeroVector;
     return &model->facetnorms[3 * index];
 }
 
 }  // namespace
 
-float kivDotProduct(const float* u, const float* v)
-{
+float kivDotProduct(const float* u, const float* v) {
     KIV_REQUIRE(u);
     KIV_REQUIRE(v);
     return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
 }
 
-void kivCrossProduct(const float* u, const float* v, float* n)
-{
+void kivCrossProduct(const float* u, const float* v, float* n) {
     KIV_REQUIRE(u);
     KIV_REQUIRE(v);
     KIV_REQUIRE(n);
@@ -77,30 +67,27 @@ void kivCrossProduct(const float* u, const float* v, float* n)
 
 // A zero vector has no direction; it is left as it is rather than turned
 // into NaNs.
-void kivMakeUnit(float* v)
-{
+void kivMakeUnit(float* v) {
     KIV_REQUIRE(v);
     float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
     // The single-precision square root: the same value as the double one
     // rounded to float (double has more than twice float's digits plus two,
     // so the second rounding never changes a square root), at less cost.
     float length = std::sqrt(sum);
-    if (length == 0.0f)
-        return;
+    if (length == 0.0f) return;
     v[0] /= length;
     v[1] /= length;
     v[2] /= length;
 }
 
-void kivFacetNormals(KivModel* model)
-{
+void kivFacetNormals(KivModel* model) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->vertices);
 
     std::free(model->facetnorms);
     model->facetnormcount = model->trianglecount;
-    model->facetnorms =
-        static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float), true));
+    model->facetnorms = static_cast<float*>(
+        allocateLargeArray(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float), true));
 
     const float* vertices = model->vertices;
     const unsigned int count = model->vertexcount;
@@ -164,8 +151,7 @@ void kivFacetNormals(KivModel* model)
         unsigned int i0 = triangle.vertexindices[0];
         unsigned int i1 = triangle.vertexindices[1];
         unsigned int i2 = triangle.vertexindices[2];
-        if (i0 == 0 || i0 > count || i1 == 0 || i1 > count || i2 == 0 || i2 > count)
-            continue;  // stays (0, 0, 0)
+        if (i0 == 0 || i0 > count || i1 == 0 || i1 > count || i2 == 0 || i2 > count) continue;  // stays (0, 0, 0)
 
         const float* p0 = &vertices[3 * static_cast<size_t>(i0)];
         const float* p1 = &vertices[3 * static_cast<size_t>(i1)];
@@ -175,20 +161,18 @@ void kivFacetNormals(KivModel* model)
         kivCrossProduct(u, v, normal);
         kivMakeUnit(normal);
         // Coordinates so large that the edges overflow give no direction either.
-        if (!isFinite(normal))
-            normal[0] = normal[1] = normal[2] = 0.0f;
+        if (!isFinite(normal)) normal[0] = normal[1] = normal[2] = 0.0f;
     }
 }
 
-void kivVertexNormals(KivModel* model, float angle)
-{
+void kivVertexNormals(KivModel* model, float angle) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->facetnorms);
 
     // 90 degrees gives a threshold just below 0, so faces at right angles
     // still average.
-    const float threshold = static_cast<float>(
-        std::cos(static_cast<double>(angle) * static_cast<double>(3.1415927f) / 180.0));
+    const float threshold =
+        static_cast<float>(std::cos(static_cast<double>(angle) * static_cast<double>(3.1415927f) / 180.0));
 
     const unsigned int vertexcount = model->vertexcount;
     const unsigned int trianglecount = model->trianglecount;
@@ -280,8 +264,7 @@ void kivVertexNormals(KivModel* model, float angle)
             const bool usable = !isZero(facet);
             for (int k = 2; k >= 0; --k) {
                 const unsigned int vertex = triangle.vertexindices[k];
-                if (vertex == 0 || vertex > vertexcount)
-                    continue;
+                if (vertex == 0 || vertex > vertexcount) continue;
                 VertexSmoothing& v = smoothing[vertex];
                 if (usable && kivDotProduct(facet, v.reference) > threshold) {
                     triangle.normalindices[k] = v.averaged;
@@ -302,8 +285,7 @@ void kivVertexNormals(KivModel* model, float angle)
             KivTriangle& triangle = model->triangles[t];
             for (unsigned int k = 0; k < 3; ++k) {
                 unsigned int vertex = triangle.vertexindices[k];
-                if (vertex != 0 && vertex <= vertexcount)
-                    continue;
+                if (vertex != 0 && vertex <= vertexcount) continue;
                 std::memcpy(&working[3 * static_cast<size_t>(nextNormal)], facetNormalOf(model, triangle),
                             3 * sizeof(float));
                 triangle.normalindices[k] = nextNormal++;

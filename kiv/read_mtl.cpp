@@ -16,8 +16,7 @@ namespace {
 using textscan::Scanner;
 using textscan::Span;
 
-void setColour(float* colour, float r, float g, float b)
-{
+void setColour(float* colour, float r, float g, float b) {
     colour[0] = r;
     colour[1] = g;
     colour[2] = b;
@@ -25,8 +24,7 @@ void setColour(float* colour, float r, float g, float b)
 }
 
 // Lines whose first token begins with 'n', plus one for "default".
-unsigned int countMaterials(const char* text, size_t length)
-{
+unsigned int countMaterials(const char* text, size_t length) {
     Scanner s{text, text, text + length};
     unsigned int count = 1;
     for (;;) {
@@ -38,8 +36,7 @@ unsigned int countMaterials(const char* text, size_t length)
     return count;
 }
 
-void releaseMaterials(KivModel* model)
-{
+void releaseMaterials(KivModel* model) {
     if (!model->materials) return;
     for (unsigned int i = 0; i < model->materialcount; ++i) std::free(model->materials[i].name);
     std::free(model->materials);
@@ -49,15 +46,13 @@ void releaseMaterials(KivModel* model)
 
 }  // namespace
 
-char* kivDirectoryOf(const char* path)
-{
+char* kivDirectoryOf(const char* path) {
     KIV_REQUIRE(path);
     const char* slash = std::strrchr(path, '/');
     return textscan::copyText(path, slash ? static_cast<size_t>(slash - path) + 1 : 0);
 }
 
-bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error)
-{
+bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error) {
     (void)error;  // nothing in a library's text is refused
     KIV_REQUIRE(model);
     KIV_REQUIRE(text || length == 0);
@@ -123,8 +118,7 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
     return true;
 }
 
-bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error)
-{
+bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->sourcepath);
     KIV_REQUIRE(name);
@@ -151,8 +145,7 @@ bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error)
     return ok;
 }
 
-void kivReadMTL(KivModel* model, const char* name)
-{
+void kivReadMTL(KivModel* model, const char* name) {
     KivError error;
     if (!kivReadMTLChecked(model, name, &error)) {
         std::fputs(error.message, error.tostdout ? stdout : stderr);

@@ -36,12 +36,10 @@ struct Corner {
 // One corner read the way "%d", "%d/%d", "%d//%d" or "%d/%d/%d" reads it:
 // returns how many numbers converted; those that did not keep their value.
 // A literal that does not match ends the read without consuming it.
-int readCorner(Scanner& s, FaceForm form, Corner& c)
-{
+int readCorner(Scanner& s, FaceForm form, Corner& c) {
     if (!textscan::readInteger(s, &c.v, &c.vat)) return 0;
     switch (form) {
-    case FORM_V:
-        return 1;
+    case FORM_V: return 1;
     case FORM_VN:
         if (!textscan::matchChar(s, '/') || !textscan::matchChar(s, '/')) return 1;
         return textscan::readInteger(s, &c.n, &c.nat) ? 2 : 1;
@@ -58,8 +56,7 @@ int readCorner(Scanner& s, FaceForm form, Corner& c)
 }
 
 // The form of a face from its first corner's token, and that corner.
-FaceForm readFirstCorner(const Scanner& s, Span token, Corner& c)
-{
+FaceForm readFirstCorner(const Scanner& s, Span token, Corner& c) {
     c = Corner{0, 0, 0, nullptr, nullptr, nullptr};
     Scanner corner{s.begin, token.text, token.text + token.length};
     bool doubleslash = false;
@@ -87,8 +84,7 @@ FaceForm readFirstCorner(const Scanner& s, Span token, Corner& c)
 
 // The triangles a face adds (`token` is its first corner): a fan of n - 2
 // for n corners, one when fewer.
-unsigned int countFace(Scanner& s, Span token)
-{
+unsigned int countFace(Scanner& s, Span token) {
     Corner c;
     FaceForm form = readFirstCorner(s, token, c);
     readCorner(s, form, c);
@@ -114,30 +110,24 @@ struct FastFace {
     const char* resume;  // where the exact reader would stand after the face
 };
 
-inline bool isLineBlank(char c)
-{
+inline bool isLineBlank(char c) {
     // One test of a bit: ' ', '\t', '\v', '\f' and '\r'.
     const unsigned char u = static_cast<unsigned char>(c);
     return u <= ' ' && ((0x100003A00ULL >> u) & 1);
 }
 
 // The blanks of a line, the usual single space first.
-inline const char* skipLineBlanks(const char* q)
-{
+inline const char* skipLineBlanks(const char* q) {
     q += *q == ' ';
     while (isLineBlank(*q)) ++q;
     return q;
 }
 
-inline bool startsNumber(char c)
-{
-    return textscan::isDigit(static_cast<unsigned char>(c)) || c == '-' || c == '+';
-}
+inline bool startsNumber(char c) { return textscan::isDigit(static_cast<unsigned char>(c)) || c == '-' || c == '+'; }
 
 // [sign] digits, as readInteger takes them, with no bounds check but the
 // 8-byte loads': a line end follows somewhere.
-inline bool fastNumber(const char*& q, const char* end, long long& value)
-{
+inline bool fastNumber(const char*& q, const char* end, long long& value) {
     const char* r = q;
     bool negative = false;
     if (*r == '-' || *r == '+') {
@@ -167,11 +157,9 @@ inline bool fastNumber(const char*& q, const char* end, long long& value)
 
 // The numbers after the vertex number of a corner in `form`, q standing just
 // after the vertex number; false when the corner is not complete.
-inline bool fastCornerTail(const char*& q, const char* end, FaceForm form, Corner& c)
-{
+inline bool fastCornerTail(const char*& q, const char* end, FaceForm form, Corner& c) {
     switch (form) {
-    case FORM_V:
-        return true;
+    case FORM_V: return true;
     case FORM_VN:
         if (q[0] != '/' || q[1] != '/') return false;
         q += 2;
@@ -197,8 +185,7 @@ inline bool fastCornerTail(const char*& q, const char* end, FaceForm form, Corne
 // `s.p` stands just after the f keyword. Each corner goes to
 // sink.take(k, form, corner), which may give up on it too.
 template <typename Sink>
-bool readFaceFast(const Scanner& s, FastFace& face, Sink& sink)
-{
+bool readFaceFast(const Scanner& s, FastFace& face, Sink& sink) {
     const char* q = s.p;
     const char* end = s.end;
     q = skipLineBlanks(q);
@@ -261,24 +248,21 @@ struct CountingSink {
 // lines under 64 bytes are worked on in 64 bits.
 __extension__ typedef unsigned __int128 LineMask128;
 
-inline int bitCount(uint64_t x)
-{
+inline int bitCount(uint64_t x) {
     x = x - ((x >> 1) & 0x5555555555555555ULL);
     x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
     return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 }
 
-inline int bitCount(LineMask128 x)
-{
+inline int bitCount(LineMask128 x) {
     return bitCount(static_cast<uint64_t>(x)) + bitCount(static_cast<uint64_t>(x >> 64));
 }
 
 // The bit just after each run of `digit` that begins at a bit of `runs`:
 // adding a run's first bit carries through the run and stops after it.
 template <typename Mask>
-inline Mask afterRuns(Mask digit, Mask runs)
-{
+inline Mask afterRuns(Mask digit, Mask runs) {
     return (digit + runs) & ~digit;
 }
 
@@ -291,8 +275,8 @@ inline Mask afterRuns(Mask digit, Mask runs)
 // digit runs are found run after run from the word starts, each by one
 // addition for the whole line.
 template <typename Mask>
-__attribute__((always_inline)) inline bool lineForm(Mask digit, Mask slash, Mask space, unsigned int length, FaceForm& form, int& words)
-{
+__attribute__((always_inline)) inline bool lineForm(Mask digit, Mask slash, Mask space, unsigned int length,
+                                                    FaceForm& form, int& words) {
     const Mask line = (Mask{1} << length) - 1;
     if (((digit | slash | space) & line) != line || !(space & 1)) return false;
     const Mask word = (digit | slash) & line;
@@ -323,8 +307,7 @@ __attribute__((always_inline)) inline bool lineForm(Mask digit, Mask slash, Mask
 
 // The masks of 16 bytes at p, at bit `shift` on.
 template <typename Mask>
-inline void addLineMasks(const char* p, int shift, Mask& digit, Mask& slash, Mask& space, Mask& newline)
-{
+inline void addLineMasks(const char* p, int shift, Mask& digit, Mask& slash, Mask& space, Mask& newline) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
@@ -333,8 +316,7 @@ inline void addLineMasks(const char* p, int shift, Mask& digit, Mask& slash, Mas
              << shift;
     space |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))))
              << shift;
-    newline |= static_cast<Mask>(static_cast<unsigned>(
-                   _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+    newline |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
                << shift;
 }
 
@@ -354,8 +336,7 @@ struct PlainLine {
 };
 
 // The next line must not begin with a number: it would continue the face.
-inline bool endsTheFace(const Scanner& s, const char* newline)
-{
+inline bool endsTheFace(const Scanner& s, const char* newline) {
     const char* r = newline + 1;
     while (r < s.end && textscan::isBlank(static_cast<unsigned char>(*r))) ++r;
     return r == s.end || !startsNumber(*r);
@@ -364,8 +345,7 @@ inline bool endsTheFace(const Scanner& s, const char* newline)
 // A plain line of 64 to 127 bytes: the masks of bytes 64 to 127 beside
 // those of the first 64.
 __attribute__((noinline)) bool plainLongFaceLine(const Scanner& s, uint64_t digit, uint64_t slash, uint64_t space,
-                                                 PlainLine& plain)
-{
+                                                 PlainLine& plain) {
     const char* p = s.p;
     uint64_t highdigit = 0, highslash = 0, highspace = 0, highnewline = 0;
     for (int i = 0; i < 4; ++i) addLineMasks(p + 64 + 16 * i, 16 * i, highdigit, highslash, highspace, highnewline);
@@ -383,8 +363,7 @@ __attribute__((noinline)) bool plainLongFaceLine(const Scanner& s, uint64_t digi
     return true;
 }
 
-__attribute__((always_inline)) inline bool plainFaceLine(const Scanner& s, PlainLine& plain)
-{
+__attribute__((always_inline)) inline bool plainFaceLine(const Scanner& s, PlainLine& plain) {
     const char* p = s.p;
     if (s.end - p < 128) return false;
     // Most lines end in the first 32 or 48 bytes, nearly all in the first 64.
@@ -423,8 +402,7 @@ struct FaceHints {
     const char* last = nullptr;  // the position of the last hint written
 };
 
-void releaseHints(FaceHints& hints)
-{
+void releaseHints(FaceHints& hints) {
     std::free(hints.bytes);
     hints = FaceHints();
 }
@@ -432,8 +410,7 @@ void releaseHints(FaceHints& hints)
 // Notes a plain face line at `at` (where its keyword ends). A hint that
 // finds no room is dropped and ends the hints: those after it would count
 // from the wrong place.
-void addHint(FaceHints& hints, const char* at, FaceForm form)
-{
+void addHint(FaceHints& hints, const char* at, FaceForm form) {
     if (hints.length + 10 > hints.capacity) {
         if (hints.capacity == SIZE_MAX) return;
         size_t capacity = hints.capacity ? 2 * hints.capacity : 4096;
@@ -462,8 +439,7 @@ struct HintReader {
     const char* next;
     FaceForm form;
 
-    void advance()
-    {
+    void advance() {
         if (p == end) {
             next = nullptr;
             return;
@@ -480,15 +456,13 @@ struct HintReader {
 
     // Whether the face whose keyword ends at `at` has a hint; hints of
     // faces this pass never met are passed over.
-    bool covers(const char* at)
-    {
+    bool covers(const char* at) {
         while (next && next < at) advance();
         return next == at;
     }
 };
 
-HintReader readHints(const FaceHints& hints, const char* text)
-{
+HintReader readHints(const FaceHints& hints, const char* text) {
     HintReader reader{hints.bytes, hints.bytes + hints.length, text, FORM_V};
     reader.advance();
     return reader;
@@ -496,8 +470,7 @@ HintReader readHints(const FaceHints& hints, const char* text)
 
 // The next token, as readToken finds it; keywords of one or two characters,
 // nearly every line's, are told from two looks rather than a walk.
-inline Span readKeyword(Scanner& s)
-{
+inline Span readKeyword(Scanner& s) {
     textscan::skipBlanks(s);
     const char* p = s.p;
     if (s.end - p >= 3) {
@@ -515,8 +488,7 @@ inline Span readKeyword(Scanner& s)
 // Whether the next line, right after the line end s.p stands at, is
 // another face: "f" and a blank, the keyword readKeyword would find there.
 // Then s.p moves past the keyword, and *keyword (when given) is set to it.
-inline bool nextFaceLine(Scanner& s, const char** keyword = nullptr)
-{
+inline bool nextFaceLine(Scanner& s, const char** keyword = nullptr) {
     const char* p = s.p;
     if (s.end - p < 3 || p[0] != '\n' || p[1] != 'f' || p[2] != ' ') return false;
     if (keyword) *keyword = p + 1;
@@ -524,15 +496,13 @@ inline bool nextFaceLine(Scanner& s, const char** keyword = nullptr)
     return true;
 }
 
-void unknownToken(const Scanner& s, Span token, KivError* error)
-{
+void unknownToken(const Scanner& s, Span token, KivError* error) {
     textscan::setError(error, true, textscan::lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
                        static_cast<int>(token.length), token.text);
 }
 
 // The group name: the rest of the line as read less its last character.
-size_t readGroupName(Scanner& s, char name[textscan::TOKEN_LIMIT + 1])
-{
+size_t readGroupName(Scanner& s, char name[textscan::TOKEN_LIMIT + 1]) {
     size_t length = textscan::readRestOfLine(s, name);
     if (length > 0) --length;
     name[length] = '\0';
@@ -540,8 +510,7 @@ size_t readGroupName(Scanner& s, char name[textscan::TOKEN_LIMIT + 1])
 }
 
 // The name argument of mtllib and usemtl, NUL-terminated in place.
-const char* readNameArgument(Scanner& s, char line[textscan::TOKEN_LIMIT + 1])
-{
+const char* readNameArgument(Scanner& s, char line[textscan::TOKEN_LIMIT + 1]) {
     size_t length = textscan::readRestOfLine(s, line);
     Span name = textscan::nameArgument(line, length);
     char* start = const_cast<char*>(name.text);
@@ -554,20 +523,19 @@ struct Filling {
     KivModel* model;
     const Scanner* scanner;
     KivError* error;
-    KivGroup* group;         // current group, null when the model has none
-    unsigned int material;   // current material
-    unsigned int vertices;   // elements stored so far
+    KivGroup* group;        // current group, null when the model has none
+    unsigned int material;  // current material
+    unsigned int vertices;  // elements stored so far
     unsigned int normals;
     unsigned int texcoords;
     unsigned int triangles;
-    const char* faceat;      // the face being read, for messages on numbers it lacks
+    const char* faceat;  // the face being read, for messages on numbers it lacks
 };
 
 // A corner number as an index into an array of `total` elements of which
 // `sofar` have been read: negative numbers count back from the last read.
 bool resolveIndexSlow(Filling& f, long long value, const char* at, unsigned int sofar, unsigned int total,
-                      const char* kind, unsigned int* index)
-{
+                      const char* kind, unsigned int* index) {
     long long resolved = value < 0 ? static_cast<long long>(sofar) + 1 + value : value;
     if (value > INT_MAX || value < INT_MIN || resolved < 1 || resolved > static_cast<long long>(total)) {
         char number[48];
@@ -596,8 +564,7 @@ bool resolveIndexSlow(Filling& f, long long value, const char* at, unsigned int 
 
 // The usual index, positive and inside, without a call.
 inline bool resolveIndex(Filling& f, long long value, const char* at, unsigned int sofar, unsigned int total,
-                         const char* kind, unsigned int* index)
-{
+                         const char* kind, unsigned int* index) {
     if (value >= 1 && value <= static_cast<long long>(total)) {
         *index = static_cast<unsigned int>(value);
         return true;
@@ -607,12 +574,10 @@ inline bool resolveIndex(Filling& f, long long value, const char* at, unsigned i
 
 // Stores one triangle of a face, unless the counted sizes are used up (the
 // passes disagree on a malformed line): then it is dropped.
-bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, const Corner& c)
-{
+bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, const Corner& c) {
     KivModel* model = f.model;
     KivGroup* group = f.group;
-    if (!group || f.triangles >= model->trianglecount || group->trianglecount >= group->trianglecapacity)
-        return true;
+    if (!group || f.triangles >= model->trianglecount || group->trianglecount >= group->trianglecapacity) return true;
     KivTriangle& t = model->triangles[f.triangles];
     const Corner* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
@@ -632,8 +597,7 @@ bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, 
 }
 
 // `token` is the face's first corner.
-bool fillFace(Filling& f, Scanner& s, Span token)
-{
+bool fillFace(Filling& f, Scanner& s, Span token) {
     Corner first, previous, next;
     FaceForm form = readFirstCorner(s, token, first);
     previous = first;
@@ -649,8 +613,7 @@ bool fillFace(Filling& f, Scanner& s, Span token)
 }
 
 // resolveIndex without a message: false where it would report one.
-inline bool resolveQuietly(long long value, unsigned int sofar, unsigned int total, unsigned int* index)
-{
+inline bool resolveQuietly(long long value, unsigned int sofar, unsigned int total, unsigned int* index) {
     if (value >= 1 && value <= static_cast<long long>(total)) {
         *index = static_cast<unsigned int>(value);
         return true;
@@ -662,13 +625,9 @@ inline bool resolveQuietly(long long value, unsigned int sofar, unsigned int tot
 }
 
 // The numbers a corner of `form` carries.
-constexpr int numbersPerCorner(bool texcoords, bool normals)
-{
-    return 1 + texcoords + normals;
-}
+constexpr int numbersPerCorner(bool texcoords, bool normals) { return 1 + texcoords + normals; }
 
-inline int numbersPerCorner(FaceForm form)
-{
+inline int numbersPerCorner(FaceForm form) {
     return numbersPerCorner(form == FORM_VT || form == FORM_VTN, form == FORM_VN || form == FORM_VTN);
 }
 
@@ -682,8 +641,7 @@ struct ResolvingSink {
     // Room for four more: the plain-line path stores four at a time.
     unsigned int numbers[3 * FAST_CORNERS + 4];
 
-    bool take(int k, FaceForm form, const Corner& c)
-    {
+    bool take(int k, FaceForm form, const Corner& c) {
         const KivModel* model = f.model;
         unsigned int* corner = numbers + numbersPerCorner(form) * k;
         if (!resolveQuietly(c.v, f.vertices, model->vertexcount, corner++)) return false;
@@ -700,8 +658,7 @@ struct ResolvingSink {
 // are; the triangles beyond the counted sizes are dropped as there. The
 // counters are kept in locals: the stores of indices could alias them.
 template <bool texcoords, bool normals>
-__attribute__((always_inline)) inline void storeFan(Filling& f, int count, const ResolvingSink& corners)
-{
+__attribute__((always_inline)) inline void storeFan(Filling& f, int count, const ResolvingSink& corners) {
     constexpr int width = numbersPerCorner(texcoords, normals);
     KivModel* model = f.model;
     KivGroup* group = f.group;
@@ -736,8 +693,7 @@ __attribute__((always_inline)) inline void storeFan(Filling& f, int count, const
     group->trianglecount = listed + triangles;
 }
 
-inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
-{
+inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners) {
     if (!f.group) return;
     int count = face.count;
     // A short face is one triangle, its missing corners repeating the last.
@@ -746,18 +702,10 @@ inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
         std::memcpy(corners.numbers + width * count, corners.numbers + width * (count - 1),
                     width * sizeof(unsigned int));
     switch (face.form) {
-    case FORM_V:
-        storeFan<false, false>(f, count, corners);
-        break;
-    case FORM_VT:
-        storeFan<true, false>(f, count, corners);
-        break;
-    case FORM_VN:
-        storeFan<false, true>(f, count, corners);
-        break;
-    case FORM_VTN:
-        storeFan<true, true>(f, count, corners);
-        break;
+    case FORM_V: storeFan<false, false>(f, count, corners); break;
+    case FORM_VT: storeFan<true, false>(f, count, corners); break;
+    case FORM_VN: storeFan<false, true>(f, count, corners); break;
+    case FORM_VTN: storeFan<true, true>(f, count, corners); break;
     }
 }
 
@@ -765,10 +713,8 @@ inline void storeFace(Filling& f, const FastFace& face, ResolvingSink& corners)
 // The number starting at bit `at` of a plain line's masks, `length` digits,
 // as combineDigitLanes takes it: in the top bytes of its lane, zeros in
 // front.
-inline __m128i numberLane(const char* p, unsigned int at, unsigned int length)
-{
-    const __m128i digits =
-        _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at)), _mm_set1_epi8('0'));
+inline __m128i numberLane(const char* p, unsigned int at, unsigned int length) {
+    const __m128i digits = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at)), _mm_set1_epi8('0'));
     return _mm_sll_epi64(digits, _mm_cvtsi32_si128(static_cast<int>(64 - 8 * length)));
 }
 
@@ -778,8 +724,7 @@ inline __m128i numberLane(const char* p, unsigned int at, unsigned int length)
 // its array: the face then goes the number-by-number way.
 template <bool texcoords, bool normals>
 __attribute__((always_inline)) inline bool maskedCornersOf(const Filling& f, const char* p, uint64_t digit, int& count,
-                                                           ResolvingSink& corners)
-{
+                                                           ResolvingSink& corners) {
     constexpr int width = numbersPerCorner(texcoords, normals);
     const KivModel* model = f.model;
     uint64_t starts = digit & ~(digit << 1);
@@ -809,9 +754,9 @@ __attribute__((always_inline)) inline bool maskedCornersOf(const Filling& f, con
             lanes[j] = numberLane(p, at, static_cast<unsigned int>(__builtin_ctzll(~(digit >> at))));
             ++filled;
         }
-        const __m128i values = textscan::combineDigitLanes(_mm_unpacklo_epi64(lanes[0], lanes[1]),
-                                                           _mm_unpacklo_epi64(lanes[2], lanes[3]),
-                                                           _mm_set1_epi32(0x0001000A));  // 10, 1
+        const __m128i values =
+            textscan::combineDigitLanes(_mm_unpacklo_epi64(lanes[0], lanes[1]), _mm_unpacklo_epi64(lanes[2], lanes[3]),
+                                        _mm_set1_epi32(0x0001000A));  // 10, 1
         // Each in 1 to its limit (the values stay far below 2^31); the lanes
         // past the last number do not count.
         const __m128i outside =
@@ -832,25 +777,19 @@ __attribute__((always_inline)) inline bool maskedCornersOf(const Filling& f, con
 
 // The same in `form`.
 __attribute__((always_inline)) inline bool maskedCorners(const Filling& f, const char* p, uint64_t digit, FaceForm form,
-                                                         FastFace& face, ResolvingSink& corners)
-{
+                                                         FastFace& face, ResolvingSink& corners) {
     face.form = form;
     switch (form) {
-    case FORM_V:
-        return maskedCornersOf<false, false>(f, p, digit, face.count, corners);
-    case FORM_VT:
-        return maskedCornersOf<true, false>(f, p, digit, face.count, corners);
-    case FORM_VN:
-        return maskedCornersOf<false, true>(f, p, digit, face.count, corners);
-    case FORM_VTN:
-        return maskedCornersOf<true, true>(f, p, digit, face.count, corners);
+    case FORM_V: return maskedCornersOf<false, false>(f, p, digit, face.count, corners);
+    case FORM_VT: return maskedCornersOf<true, false>(f, p, digit, face.count, corners);
+    case FORM_VN: return maskedCornersOf<false, true>(f, p, digit, face.count, corners);
+    case FORM_VTN: return maskedCornersOf<true, true>(f, p, digit, face.count, corners);
     }
     return false;
 }
 
 // The filling pass's face on a plain line under 64 bytes.
-bool fillFaceLine(const Filling& f, const Scanner& s, FastFace& face, ResolvingSink& corners)
-{
+bool fillFaceLine(const Filling& f, const Scanner& s, FastFace& face, ResolvingSink& corners) {
     PlainLine plain;
     if (!plainFaceLine(s, plain) || plain.length >= 64) return false;
     face.resume = s.p + plain.length;
@@ -859,8 +798,7 @@ bool fillFaceLine(const Filling& f, const Scanner& s, FastFace& face, ResolvingS
 
 // The same for a face the counting pass has already found plain: only the
 // digits and the line end are looked for.
-bool fillHintedFaceLine(const Filling& f, const Scanner& s, FaceForm form, FastFace& face, ResolvingSink& corners)
-{
+bool fillHintedFaceLine(const Filling& f, const Scanner& s, FaceForm form, FastFace& face, ResolvingSink& corners) {
     const char* p = s.p;
     uint64_t digit = 0, newline = 0;
     for (int i = 0; i < 4 && !newline; ++i) {
@@ -868,9 +806,9 @@ bool fillHintedFaceLine(const Filling& f, const Scanner& s, FaceForm form, FastF
         const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
         const __m128i isdigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
         digit |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isdigit))) << (16 * i);
-        newline |= static_cast<uint64_t>(static_cast<unsigned>(
-                       _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
-                   << (16 * i);
+        newline |=
+            static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+            << (16 * i);
     }
     const unsigned int length = static_cast<unsigned int>(__builtin_ctzll(newline));
     face.resume = p + length;
@@ -880,8 +818,7 @@ bool fillHintedFaceLine(const Filling& f, const Scanner& s, FaceForm form, FastF
 
 // The next element of a 1-based array of `count` elements of `width` floats,
 // or a scratch slot once the count is used up.
-float* nextElement(float* array, unsigned int& stored, unsigned int count, int width, float* scratch)
-{
+float* nextElement(float* array, unsigned int& stored, unsigned int count, int width, float* scratch) {
     if (!array || stored >= count) return scratch;
     ++stored;
     return array + static_cast<size_t>(width) * stored;
@@ -889,8 +826,7 @@ float* nextElement(float* array, unsigned int& stored, unsigned int count, int w
 
 // The last line end of the text (or its start when it has none): the sweep
 // over a face needs one ahead of it.
-const char* lastNewline(const char* text, size_t length)
-{
+const char* lastNewline(const char* text, size_t length) {
     const void* last = length ? memrchr(text, '\n', length) : nullptr;
     return last ? static_cast<const char*>(last) : text;
 }
@@ -899,8 +835,7 @@ const char* lastNewline(const char* text, size_t length)
 
 namespace {
 
-bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceHints* hints)
-{
+bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceHints* hints) {
     Scanner s{text, text, text + length};
     const char* lastnewline = lastNewline(text, length);
     KivGroup* group = kivEnsureGroup(model, "default");
@@ -963,7 +898,7 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
                     s.p += plain.length;
                 } else
 #endif
-                if (s.p < lastnewline && readFaceFast(s, face, counting)) {
+                    if (s.p < lastnewline && readFaceFast(s, face, counting)) {
                     added = face.count > 3 ? static_cast<unsigned int>(face.count - 2) : 1;
                     s.p = face.resume;
                 } else {
@@ -984,17 +919,17 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     model->trianglecount = triangles;
     for (KivGroup* g = model->groups; g; g = g->next) {
         std::free(g->triangles);
-        g->triangles = g->trianglecount
-                           ? static_cast<unsigned int*>(allocateLargeArray(g->trianglecount, sizeof(unsigned int), true))
-                           : nullptr;
+        g->triangles =
+            g->trianglecount
+                ? static_cast<unsigned int*>(allocateLargeArray(g->trianglecount, sizeof(unsigned int), true))
+                : nullptr;
         g->trianglecapacity = g->trianglecount;
         g->trianglecount = 0;
     }
     return true;
 }
 
-bool secondPass(KivModel* model, const char* text, size_t length, KivError* error, const FaceHints* hints)
-{
+bool secondPass(KivModel* model, const char* text, size_t length, KivError* error, const FaceHints* hints) {
     Scanner s{text, text, text + length};
     FaceHints none;
     HintReader hinted = readHints(hints ? *hints : none, text);
@@ -1082,20 +1017,17 @@ bool secondPass(KivModel* model, const char* text, size_t length, KivError* erro
 
 }  // namespace
 
-bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error)
-{
+bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error) {
     KIV_REQUIRE(model);
     return firstPass(model, text, length, error, nullptr);
 }
 
-bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error)
-{
+bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error) {
     KIV_REQUIRE(model);
     return secondPass(model, text, length, error, nullptr);
 }
 
-KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error)
-{
+KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error) {
     KIV_REQUIRE(sourcepath);
     KIV_REQUIRE(text || length == 0);
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
@@ -1110,11 +1042,11 @@ KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, K
     model->vertices =
         static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(model->vertexcount) + 1), sizeof(float), true));
     if (model->normalcount)
-        model->normals =
-            static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float), true));
+        model->normals = static_cast<float*>(
+            allocateLargeArray(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float), true));
     if (model->texcoordcount)
-        model->texcoords =
-            static_cast<float*>(allocateLargeArray(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float), true));
+        model->texcoords = static_cast<float*>(
+            allocateLargeArray(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float), true));
     model->triangles = static_cast<KivTriangle*>(
         allocateLargeArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle), true));
     bool filled = secondPass(model, text, length, error, &hints);
@@ -1126,8 +1058,7 @@ KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, K
     return model;
 }
 
-KivModel* kivReadOBJChecked(const char* filename, KivError* error)
-{
+KivModel* kivReadOBJChecked(const char* filename, KivError* error) {
     KIV_REQUIRE(filename);
     FileBuffer file;
     if (!loadFile(filename, &file)) {
@@ -1139,8 +1070,7 @@ KivModel* kivReadOBJChecked(const char* filename, KivError* error)
     return model;
 }
 
-KivModel* kivReadOBJ(const char* filename)
-{
+KivModel* kivReadOBJ(const char* filename) {
     KivError error;
     KivModel* model = kivReadOBJChecked(filename, &error);
     if (!model) {

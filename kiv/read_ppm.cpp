@@ -18,8 +18,7 @@ enum LineResult { LINE_READ, LINE_TOO_LONG, LINE_NONE };
 // Reads one line up to its line end, keeping at most LINE_LIMIT characters
 // in `line` (NUL-terminated, without the line end). LINE_TOO_LONG means the
 // line held more and was consumed whole; LINE_NONE that the file had ended.
-LineResult readLine(std::FILE* file, char (&line)[LINE_LIMIT + 1])
-{
+LineResult readLine(std::FILE* file, char (&line)[LINE_LIMIT + 1]) {
     size_t length = 0;
     bool toolong = false;
     int c = std::getc(file);
@@ -43,8 +42,7 @@ LineResult readLine(std::FILE* file, char (&line)[LINE_LIMIT + 1])
 // optional white space and with an optional sign, stopping at the first text
 // that is not one. Values beyond the int range are kept saturated, so that
 // the range checks refuse them. Returns how many were scanned.
-int scanIntegers(const char* text, int wanted, long long* values)
-{
+int scanIntegers(const char* text, int wanted, long long* values) {
     const long long saturation = 1LL << 40;
     int found = 0;
     const char* p = text;
@@ -74,8 +72,7 @@ int scanIntegers(const char* text, int wanted, long long* values)
 
 // False when the file is seekable and holds fewer than `size` bytes after
 // the current position, which it keeps.
-bool pixelDataFits(std::FILE* file, size_t size)
-{
+bool pixelDataFits(std::FILE* file, size_t size) {
     const long here = std::ftell(file);
     if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) {
         return true;
@@ -85,8 +82,7 @@ bool pixelDataFits(std::FILE* file, size_t size)
     return end < 0 || static_cast<unsigned long>(end - here) >= size;
 }
 
-unsigned char* refuse(std::FILE* file, const char* filename, const char* reason)
-{
+unsigned char* refuse(std::FILE* file, const char* filename, const char* reason) {
     std::fprintf(stderr, "%s: %s\n", filename, reason);
     std::fclose(file);
     return nullptr;
@@ -94,8 +90,7 @@ unsigned char* refuse(std::FILE* file, const char* filename, const char* reason)
 
 }  // namespace
 
-unsigned char* kivReadPPM(const char* filename, int* width, int* height)
-{
+unsigned char* kivReadPPM(const char* filename, int* width, int* height) {
     std::FILE* file = std::fopen(filename, "rb");
     if (!file) {
         std::perror(filename);

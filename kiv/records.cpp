@@ -6,16 +6,14 @@
 #include "kiv/check.h"
 #include "kiv/kiv.h"
 
-KivGroup* kivLookupGroup(const KivModel* model, const char* name)
-{
+KivGroup* kivLookupGroup(const KivModel* model, const char* name) {
     KIV_REQUIRE(model);
     for (KivGroup* group = model->groups; group; group = group->next)
         if (std::strcmp(group->name, name) == 0) return group;
     return nullptr;
 }
 
-KivGroup* kivEnsureGroup(KivModel* model, const char* name)
-{
+KivGroup* kivEnsureGroup(KivModel* model, const char* name) {
     KIV_REQUIRE(model);
     KivGroup* group = kivLookupGroup(model, name);
     if (group) return group;
@@ -29,8 +27,7 @@ KivGroup* kivEnsureGroup(KivModel* model, const char* name)
     return group;
 }
 
-unsigned int kivFindMaterial(const KivModel* model, const char* name)
-{
+unsigned int kivFindMaterial(const KivModel* model, const char* name) {
     KIV_REQUIRE(model);
     for (unsigned int i = 0; i < model->materialcount; ++i)
         if (std::strcmp(model->materials[i].name, name) == 0) return i;
@@ -38,8 +35,7 @@ unsigned int kivFindMaterial(const KivModel* model, const char* name)
     return 0;
 }
 
-void kivDeleteModel(KivModel* model)
-{
+void kivDeleteModel(KivModel* model) {
     KIV_REQUIRE(model);
     std::free(model->sourcepath);
     std::free(model->libraryname);

@@ -11,8 +11,7 @@
 namespace {
 
 // Releases the old coordinates and allocates count + 1 zeroed pairs.
-void replaceTexcoords(KivModel* model, unsigned int count)
-{
+void replaceTexcoords(KivModel* model, unsigned int count) {
     std::free(model->texcoords);
     model->texcoordcount = count;
     model->texcoords = static_cast<float*>(std::calloc(2 * (static_cast<size_t>(count) + 1), sizeof(float)));
@@ -22,8 +21,7 @@ void replaceTexcoords(KivModel* model, unsigned int count)
 // a quotient just past 1 in magnitude, and a normal with an infinite or NaN
 // component gives an infinite or NaN quotient: clamp the former and take 0
 // for NaN, so every normal maps to a number.
-double unitQuotient(float quotient)
-{
+double unitQuotient(float quotient) {
     if (std::isnan(quotient)) {
         return 0.0;
     }
@@ -38,8 +36,7 @@ double unitQuotient(float quotient)
 
 }  // namespace
 
-void kivPlanarTexCoords(KivModel* model)
-{
+void kivPlanarTexCoords(KivModel* model) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->vertices);
 
@@ -73,8 +70,7 @@ void kivPlanarTexCoords(KivModel* model)
     }
 }
 
-void kivSphereMapTexCoords(KivModel* model)
-{
+void kivSphereMapTexCoords(KivModel* model) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->normals);
 
@@ -82,8 +78,8 @@ void kivSphereMapTexCoords(KivModel* model)
 
     // Written to this precision on purpose: the results at the poles and on
     // the axes depend on these exact values.
-    const float halfPiFloat = 1.5707964f;         // bits 0x3FC90FDB
-    const float halfPiBelowFloat = 1.5707961f;    // bits 0x3FC90FD9
+    const float halfPiFloat = 1.5707964f;       // bits 0x3FC90FDB
+    const float halfPiBelowFloat = 1.5707961f;  // bits 0x3FC90FD9
     const double halfPi = 1.570796325;
     const double pi = 3.14159265;
 

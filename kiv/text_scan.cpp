@@ -11,15 +11,11 @@ namespace textscan {
 
 namespace {
 
-bool isHexDigit(char c)
-{
-    return isDigit(static_cast<unsigned char>(c)) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
+bool isHexDigit(char c) { return isDigit(static_cast<unsigned char>(c)) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 
 // A float that does not fit (from_chars leaves the value alone then) rounds
 // the way the C library's conversion rounds it: to infinity or towards zero.
-float convertOutOfRange(const char* text, size_t length)
-{
+float convertOutOfRange(const char* text, size_t length) {
     char small[256];
     char* copy = length < sizeof small ? small : static_cast<char*>(std::malloc(length + 1));
     std::memcpy(copy, text, length);
@@ -31,8 +27,7 @@ float convertOutOfRange(const char* text, size_t length)
 
 }  // namespace
 
-bool readFloatSlow(Scanner& s, float* value)
-{
+bool readFloatSlow(Scanner& s, float* value) {
     const char* start = s.p;
     const char* q = start;
     bool negative = false;
@@ -57,8 +52,7 @@ bool readFloatSlow(Scanner& s, float* value)
     return true;
 }
 
-bool readFloatGeneral(Scanner& s, float* value)
-{
+bool readFloatGeneral(Scanner& s, float* value) {
     const char* q = s.p;
     const char* end = s.end;
     bool negative = false;
@@ -90,8 +84,7 @@ bool readFloatGeneral(Scanner& s, float* value)
         }
     }
     if (!anydigit) return readFloatSlow(s, value);
-    if (q < end && (*q | 0x20) == 'x' && q == digitsstart + 1 && *digitsstart == '0')
-        return readFloatSlow(s, value);
+    if (q < end && (*q | 0x20) == 'x' && q == digitsstart + 1 && *digitsstart == '0') return readFloatSlow(s, value);
     if (q < end && (*q | 0x20) == 'e') {
         const char* e = q + 1;
         bool negativeexponent = false;
@@ -111,16 +104,14 @@ bool readFloatGeneral(Scanner& s, float* value)
     }
     float result = 0.0f;
     if (mantissa != 0) {
-        if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
-            return readFloatSlow(s, value);
+        if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22) return readFloatSlow(s, value);
         double exact = static_cast<double>(mantissa);
         exact = exponent < 0 ? exact / doublePowers[-exponent] : exact * doublePowers[exponent];
         // Outside the normal float range, or exactly halfway between two
         // floats, the double's rounding would decide: leave it to the slow way.
         uint64_t bits;
         std::memcpy(&bits, &exact, sizeof bits);
-        if (exact < 1.1754943508222875e-38 || exact > 1.7014118346046923e38 ||
-            (bits & 0x1FFFFFFFu) == 0x10000000u)
+        if (exact < 1.1754943508222875e-38 || exact > 1.7014118346046923e38 || (bits & 0x1FFFFFFFu) == 0x10000000u)
             return readFloatSlow(s, value);
         result = static_cast<float>(exact);
     }
@@ -129,8 +120,7 @@ bool readFloatGeneral(Scanner& s, float* value)
     return true;
 }
 
-size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1])
-{
+size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1]) {
     size_t length = 0;
     while (s.p < s.end && length < TOKEN_LIMIT) {
         char c = *s.p++;
@@ -145,8 +135,7 @@ size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1])
     return length;
 }
 
-Span nameArgument(const char* line, size_t length)
-{
+Span nameArgument(const char* line, size_t length) {
     Span words[2] = {{nullptr, 0}, {nullptr, 0}};
     int found = 0;
     size_t i = 0;
@@ -162,8 +151,7 @@ Span nameArgument(const char* line, size_t length)
     return Span{line, length};
 }
 
-unsigned int lineOf(const Scanner& s, const char* at)
-{
+unsigned int lineOf(const Scanner& s, const char* at) {
     unsigned int line = 1;
     const char* p = s.begin;
     while (p < at) {
@@ -175,8 +163,7 @@ unsigned int lineOf(const Scanner& s, const char* at)
     return line;
 }
 
-void setError(KivError* error, bool tostdout, unsigned int line, const char* format, ...)
-{
+void setError(KivError* error, bool tostdout, unsigned int line, const char* format, ...) {
     if (!error) return;
     error->status = 1;
     error->tostdout = tostdout;
@@ -192,8 +179,7 @@ void setError(KivError* error, bool tostdout, unsigned int line, const char* for
     }
 }
 
-char* copyText(const char* text, size_t length)
-{
+char* copyText(const char* text, size_t length) {
     char* copy = static_cast<char*>(std::malloc(length + 1));
     std::memcpy(copy, text, length);
     copy[length] = '\0';

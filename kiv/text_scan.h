@@ -36,20 +36,13 @@ struct Span {
 };
 
 // The white space of the C locale's character classification.
-inline bool isBlank(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+inline bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-inline bool isDigit(unsigned char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
+inline bool isDigit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The hot loops below walk a local pointer: stores through s.p inside them
 // could alias the characters read and would be kept in memory.
-inline void skipBlanks(Scanner& s)
-{
+inline void skipBlanks(Scanner& s) {
     const char* p = s.p;
     const char* end = s.end;
     while (p < end && isBlank(static_cast<unsigned char>(*p))) ++p;
@@ -58,8 +51,7 @@ inline void skipBlanks(Scanner& s)
 
 // The next run of non-blank characters, cut after TOKEN_LIMIT characters (the
 // rest of a longer run is the next token). Empty at the end of the text.
-inline Span readToken(Scanner& s)
-{
+inline Span readToken(Scanner& s) {
     skipBlanks(s);
     const char* start = s.p;
     const char* limit = static_cast<size_t>(s.end - start) > TOKEN_LIMIT ? start + TOKEN_LIMIT : s.end;
@@ -71,8 +63,7 @@ inline Span readToken(Scanner& s)
 
 // Skips through the next line end (or to the end of the text). Short lines,
 // the usual case, are searched 16 bytes at a time without a call.
-inline void skipLine(Scanner& s)
-{
+inline void skipLine(Scanner& s) {
     const char* p = s.p;
 #ifdef __SSE2__
     for (int i = 0; i < 4 && s.end - p >= 16; ++i, p += 16) {
@@ -101,8 +92,7 @@ inline void skipLine(Scanner& s)
 }
 
 // Takes the literal character c when it comes next.
-inline bool matchChar(Scanner& s, char c)
-{
+inline bool matchChar(Scanner& s, char c) {
     if (s.p < s.end && *s.p == c) {
         ++s.p;
         return true;
@@ -118,8 +108,7 @@ constexpr float floatPowers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f
 // Eight digit values (0 to 9) a byte each, the most significant in the
 // lowest byte (the order of the text), as their number: combined pairwise,
 // then by fours, then the two halves.
-inline uint32_t combineDigits(uint64_t digits)
-{
+inline uint32_t combineDigits(uint64_t digits) {
     digits = digits * 10 + (digits >> 8);
     digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
               (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
@@ -130,8 +119,7 @@ inline uint32_t combineDigits(uint64_t digits)
 // The run of decimal digits at p, read from one 8-byte load: returns its
 // length (0 to 7) and stores its value, or returns 8 for a run of eight or
 // more (value not stored). p + 8 must not pass the end of the text.
-inline unsigned int digitRun8(const char* p, uint64_t* value)
-{
+inline unsigned int digitRun8(const char* p, uint64_t* value) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
     // Byte by byte, c - '0' is below 10 only for digits; a borrow or carry
@@ -152,8 +140,7 @@ inline unsigned int digitRun8(const char* p, uint64_t* value)
 // A decimal integer with an optional sign after any blanks. Magnitudes from
 // INDEX_CEILING on stop growing, so a number too long for any count stays
 // recognisably too big. *at receives where the number starts.
-inline bool readInteger(Scanner& s, long long* value, const char** at)
-{
+inline bool readInteger(Scanner& s, long long* value, const char** at) {
     skipBlanks(s);
     const char* q = s.p;
     bool negative = false;
@@ -191,8 +178,7 @@ bool readFloatGeneral(Scanner& s, float* value);
 // combineDigits combines one: pairs by `pairWeights` (16-bit lanes 10, 1 for
 // each pair of digits; 0 weighs a byte that is no digit), then fours, then
 // halves. The four values in 32-bit lanes, a's lowest.
-inline __m128i combineDigitLanes(__m128i ab, __m128i cd, __m128i pairWeights)
-{
+inline __m128i combineDigitLanes(__m128i ab, __m128i cd, __m128i pairWeights) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i hundreds = _mm_set1_epi32(0x00010064);      // 16-bit lanes 100, 1
     const __m128i tenthousands = _mm_set1_epi32(0x00012710);  // 10000, 1
@@ -206,17 +192,13 @@ inline __m128i combineDigitLanes(__m128i ab, __m128i cd, __m128i pairWeights)
 }
 
 // The weights of d.dddddd's bytes: the point's lane weighs 0.
-inline __m128i shortDecimalWeights()
-{
-    return _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1);
-}
+inline __m128i shortDecimalWeights() { return _mm_setr_epi16(1, 0, 10, 1, 10, 1, 10, 1); }
 
 // The exporter's usual number once more, when the point and the digits both
 // sides of it fit the first eight bytes at q ("1.499951", ".5", "0.25"): at
 // most seven digits, so an exact single-precision mantissa, found from one
 // 16-byte look. False, with nothing stored, for anything else.
-inline bool readShortDecimal(const char* q, const char** after, float* value)
-{
+inline bool readShortDecimal(const char* q, const char** after, float* value) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
@@ -251,8 +233,7 @@ inline bool readShortDecimal(const char* q, const char** after, float* value)
 // bytes at least): a single blank or none, an optional sign and a short
 // decimal, taken without a bounds check or a branch on the sign. On success
 // p moves past it; false, with nothing changed, for anything else.
-inline bool readUsualFloat(const char*& p, float* value)
-{
+inline bool readUsualFloat(const char*& p, float* value) {
     const char* q = p + (*p == ' ');
     if (isBlank(static_cast<unsigned char>(*q))) return false;
     const bool minus = *q == '-';
@@ -273,15 +254,14 @@ inline bool readUsualFloat(const char*& p, float* value)
 // division in four lanes (each correctly rounded, so the same floats). On
 // success p moves to the line end; false, with nothing changed, for any
 // other line.
-__attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, float* values, int count)
-{
+__attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, float* values, int count) {
     const __m128i ascii = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
     const __m128i low = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ascii);
     const __m128i high = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), ascii);
-    const uint32_t digit =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))) |
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high))) << 16;
+    const uint32_t digit = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, nine), low))) |
+                           static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(high, nine), high)))
+                               << 16;
     unsigned int at[3] = {0, 0, 0};
     uint32_t sign[3] = {0, 0, 0};
     unsigned int q = 0;
@@ -296,15 +276,14 @@ __attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, fl
         q += 8;
     }
     if (p[q] != '\n') return false;
-    const __m128i first = _mm_sub_epi8(
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[0])),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[1]))),
-        ascii);
+    const __m128i first = _mm_sub_epi8(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[0])),
+                                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[1]))),
+                                       ascii);
     const __m128i third = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at[2])), ascii);
     const __m128i whole = combineDigitLanes(first, third, shortDecimalWeights());
     __m128 result = _mm_div_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(floatPowers[6]));
     result = _mm_xor_ps(result, _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(sign[0]), static_cast<int>(sign[1]),
-                                                               static_cast<int>(sign[2]), 0)));
+                                                                static_cast<int>(sign[2]), 0)));
     _mm_storel_pi(reinterpret_cast<__m64*>(values), result);
     if (count == 3) _mm_store_ss(values + 2, _mm_movehl_ps(result, result));
     p += q;
@@ -312,8 +291,7 @@ __attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, fl
 }
 #endif
 
-__attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
-{
+__attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value) {
 #ifdef __SSE2__
     if (s.end - s.p >= 20 && readUsualFloat(s.p, value)) return true;
 #endif
@@ -369,8 +347,7 @@ __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value)
 }
 
 // readFloats for any line: the numbers one by one.
-inline void readFloatsApart(Scanner& s, float* values, int count)
-{
+inline void readFloatsApart(Scanner& s, float* values, int count) {
     int i = 0;
 #ifdef __SSE2__
     // Far from the end of the text, the usual numbers one after another
@@ -388,8 +365,7 @@ inline void readFloatsApart(Scanner& s, float* values, int count)
 // Reads up to `count` floats, stopping at the first that does not convert;
 // the values not read keep what they held. The exporter's usual element
 // line is taken whole, without a call.
-__attribute__((always_inline)) inline void readFloats(Scanner& s, float* values, int count)
-{
+__attribute__((always_inline)) inline void readFloats(Scanner& s, float* values, int count) {
 #ifdef __SSE2__
     const char* p = s.p;
     if ((count == 2 || count == 3) && s.end - p >= 32 && readUsualFloatLine(p, values, count)) {

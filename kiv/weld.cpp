@@ -32,8 +32,7 @@ struct Block {
 
 constexpr uintptr_t HUGE_PAGE = uintptr_t{1} << 21;
 
-Block allocateBlock(size_t count, size_t size)
-{
+Block allocateBlock(size_t count, size_t size) {
     const size_t bytes = count * size;
     if (bytes < HUGE_PAGE) {
         void* raw = std::calloc(count, size);
@@ -55,8 +54,7 @@ enum NumberForm {
     NUMBER_AS_INTEGER,  // the 32 bits of an unsigned int: exact for every count
 };
 
-void storeNumber(float* vector, unsigned int number, NumberForm form)
-{
+void storeNumber(float* vector, unsigned int number, NumberForm form) {
     if (form == NUMBER_AS_FLOAT) {
         vector[0] = static_cast<float>(number);
     } else {
@@ -64,49 +62,39 @@ void storeNumber(float* vector, unsigned int number, NumberForm form)
     }
 }
 
-unsigned int integerNumber(const float* vector)
-{
+unsigned int integerNumber(const float* vector) {
     unsigned int number;
     std::memcpy(&number, vector, sizeof number);
     return number;
 }
 
-uint32_t floatBits(float f)
-{
+uint32_t floatBits(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
 }
 
-bool sameBits(const float* u, const float* v)
-{
+bool sameBits(const float* u, const float* v) {
     return floatBits(u[0]) == floatBits(v[0]) && floatBits(u[1]) == floatBits(v[1]) &&
            floatBits(u[2]) == floatBits(v[2]);
 }
 
-bool finiteVector(const float* v)
-{
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
+bool finiteVector(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 // kivWithinTolerance, inline for the grid's candidates: |d| < epsilon gives
 // the same answer with fabs as with kivMagnitude for every d, -0 and NaN
 // included.
-bool withinTolerance(const float* u, const float* v, float epsilon)
-{
-    return std::fabs(u[0] - v[0]) < epsilon && std::fabs(u[1] - v[1]) < epsilon &&
-           std::fabs(u[2] - v[2]) < epsilon;
+bool withinTolerance(const float* u, const float* v, float epsilon) {
+    return std::fabs(u[0] - v[0]) < epsilon && std::fabs(u[1] - v[1]) < epsilon && std::fabs(u[2] - v[2]) < epsilon;
 }
 
-void copyVector(float* to, const float* from)
-{
+void copyVector(float* to, const float* from) {
     to[0] = from[0];
     to[1] = from[1];
     to[2] = from[2];
 }
 
-uint64_t mix(uint64_t h)
-{
+uint64_t mix(uint64_t h) {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
@@ -138,8 +126,7 @@ constexpr long long OWN_INDEX_BASE = 1LL << 50;
 // edge of the cube each vector would have in the bounding box: the width
 // grows, up to eight times the narrowest, while it stays within twice that,
 // a cell then holding eight vectors or fewer on average.
-double inverseCellWidth(float epsilon, double spacing)
-{
+double inverseCellWidth(float epsilon, double spacing) {
     int exponent;
     std::frexp(2.0 * static_cast<double>(epsilon) * (1.0 + 1.0 / 256.0), &exponent);
     for (int wider = 0; wider < 3 && std::ldexp(1.0, exponent + 1) <= 2.0 * spacing; ++wider) {
@@ -150,8 +137,7 @@ double inverseCellWidth(float epsilon, double spacing)
 
 // The edge of the cube each vector of vectors[1..count] would have in the
 // bounding box of the finite ones; 0 for a flat box.
-double meanSpacing(const float* vectors, unsigned int count)
-{
+double meanSpacing(const float* vectors, unsigned int count) {
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (unsigned int i = 1; i <= count; ++i) {
@@ -180,8 +166,7 @@ struct AxisCells {
 // floor(q) for |q| <= 2^42: the truncation, one lower when it rounded a
 // negative q up. Both steps are exact there, and it spares the library call
 // that floor is without SSE4.1.
-long long floorIndex(double q)
-{
+long long floorIndex(double q) {
     const long long t = static_cast<long long>(q);
     return static_cast<double>(t) > q ? t - 1 : t;
 }
@@ -189,8 +174,7 @@ long long floorIndex(double q)
 // `reach` is epsilon / H plus a margin far above the rounding of the
 // distances to the borders (below 2^-52), so no neighbour within reach is
 // missed.
-AxisCells axisCells(float c, double inversewidth, double reach)
-{
+AxisCells axisCells(float c, double inversewidth, double reach) {
     const double q = static_cast<double>(c) * inversewidth;
     if (q >= -ORDINARY_LIMIT && q <= ORDINARY_LIMIT) {
         const long long own = floorIndex(q);
@@ -207,8 +191,7 @@ AxisCells axisCells(float c, double inversewidth, double reach)
     return AxisCells{own, {own, own}, 1};
 }
 
-long long cellIndex(float c, double inversewidth)
-{
+long long cellIndex(float c, double inversewidth) {
     const double q = static_cast<double>(c) * inversewidth;
     if (q >= -ORDINARY_LIMIT && q <= ORDINARY_LIMIT) {
         return floorIndex(q);
@@ -220,13 +203,9 @@ struct CellKey {
     long long x, y, z;
 };
 
-bool sameCell(const CellKey& a, const CellKey& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+bool sameCell(const CellKey& a, const CellKey& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-uint64_t cellHash(const CellKey& key)
-{
+uint64_t cellHash(const CellKey& key) {
     return mix(static_cast<uint64_t>(key.x) * 0x9e3779b97f4a7c15ULL ^
                static_cast<uint64_t>(key.y) * 0xc2b2ae3d27d4eb4fULL ^
                static_cast<uint64_t>(key.z) * 0x165667b19e3779f9ULL);
@@ -255,15 +234,9 @@ constexpr uint64_t OLDER_MASK = (uint64_t{1} << TAG_SHIFT) - 1;
 constexpr uint64_t TAG_MASK = ((uint64_t{1} << SIDE_SHIFT) - 1) & ~OLDER_MASK;
 
 // The tag bits of a cell with hash `hash`, in their place in `link`.
-uint64_t hashTag(uint64_t hash)
-{
-    return hash >> (64 - (SIDE_SHIFT - TAG_SHIFT)) << TAG_SHIFT;
-}
+uint64_t hashTag(uint64_t hash) { return hash >> (64 - (SIDE_SHIFT - TAG_SHIFT)) << TAG_SHIFT; }
 
-bool tagMatches(const CellSlot& slot, uint64_t tag)
-{
-    return (slot.link & TAG_MASK) == tag;
-}
+bool tagMatches(const CellSlot& slot, uint64_t tag) { return (slot.link & TAG_MASK) == tag; }
 
 // A representative entered in a cell below its head, and the next older one.
 struct Entry {
@@ -275,7 +248,7 @@ struct Search {
     const float* distinct;  // the result array, representatives at 1..count
     float epsilon;
     double inversewidth;
-    double reach;  // epsilon / H with a margin
+    double reach;     // epsilon / H with a margin
     CellSlot* cells;  // open addressing, at most half full
     size_t cellmask;
     size_t cellsused;
@@ -288,39 +261,29 @@ struct Search {
     size_t entrycapacity;
 };
 
-long long sideIndex(long long own, unsigned int side)
-{
-    return side == 1 ? own + 1 : side == 2 ? own - 1 : own;
-}
+long long sideIndex(long long own, unsigned int side) { return side == 1 ? own + 1 : side == 2 ? own - 1 : own; }
 
-unsigned int sideOf(long long cell, long long own)
-{
-    return cell == own ? 0 : cell > own ? 1 : 2;
-}
+unsigned int sideOf(long long cell, long long own) { return cell == own ? 0 : cell > own ? 1 : 2; }
 
-CellKey slotCell(const Search& search, const CellSlot& slot)
-{
+CellKey slotCell(const Search& search, const CellSlot& slot) {
     const unsigned int sides = static_cast<unsigned int>(slot.link >> SIDE_SHIFT);
     return CellKey{sideIndex(cellIndex(slot.position[0], search.inversewidth), sides & 3),
                    sideIndex(cellIndex(slot.position[1], search.inversewidth), sides >> 2 & 3),
                    sideIndex(cellIndex(slot.position[2], search.inversewidth), sides >> 4 & 3)};
 }
 
-CellKey cellOf(const Search& search, const float* v)
-{
+CellKey cellOf(const Search& search, const float* v) {
     return CellKey{cellIndex(v[0], search.inversewidth), cellIndex(v[1], search.inversewidth),
                    cellIndex(v[2], search.inversewidth)};
 }
 
-const float* representative(const Search& search, unsigned int r)
-{
+const float* representative(const Search& search, unsigned int r) {
     return &search.distinct[3 * static_cast<size_t>(r)];
 }
 
 // The slot of the cell `key` with hash `hash`, or the free slot where it
 // would go.
-CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash)
-{
+CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash) {
     const uint64_t tag = hashTag(hash);
     for (size_t i = hash & search.cellmask;; i = (i + 1) & search.cellmask) {
         CellSlot& slot = search.cells[i];
@@ -330,14 +293,12 @@ CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash)
     }
 }
 
-void prefetchSlot(const CellSlot* slot)
-{
+void prefetchSlot(const CellSlot* slot) {
     __builtin_prefetch(slot);
     __builtin_prefetch(reinterpret_cast<const char*>(slot) + sizeof(CellSlot) - 1);
 }
 
-void growCells(Search& search)
-{
+void growCells(Search& search) {
     CellSlot* old = search.cells;
     void* oldraw = search.cellsraw;
     const size_t oldsize = search.cellmask + 1;
@@ -374,8 +335,7 @@ void growCells(Search& search)
 // The lowest-numbered representative within epsilon of the finite vector v,
 // or 0. `key` and `hash` name v's own cell, where every such representative
 // has been entered.
-unsigned int lowestMatch(const Search& search, const float* v, const CellKey& key, uint64_t hash)
-{
+unsigned int lowestMatch(const Search& search, const float* v, const CellKey& key, uint64_t hash) {
     // A representative at exactly v's coordinates is the answer: v compares
     // with every lower-numbered representative just as that one did when it
     // found no match, and it matches itself. A slot whose head has v's bits
@@ -415,8 +375,7 @@ unsigned int lowestMatch(const Search& search, const float* v, const CellKey& ke
     return best;
 }
 
-uint64_t pushEntry(Search& search, unsigned int r, uint64_t older)
-{
+uint64_t pushEntry(Search& search, unsigned int r, uint64_t older) {
     if (search.entrycount + 1 == search.entrycapacity) {
         search.entrycapacity *= 2;
         search.entries = static_cast<Entry*>(std::realloc(search.entries, search.entrycapacity * sizeof(Entry)));
@@ -428,8 +387,7 @@ uint64_t pushEntry(Search& search, unsigned int r, uint64_t older)
 
 // Enters the finite representative r in every cell where a vector within
 // epsilon of it may lie, in front of the older ones there.
-void addRepresentative(Search& search, unsigned int r)
-{
+void addRepresentative(Search& search, unsigned int r) {
     const float* v = representative(search, r);
     const AxisCells ax = axisCells(v[0], search.inversewidth, search.reach);
     const AxisCells ay = axisCells(v[1], search.inversewidth, search.reach);
@@ -459,8 +417,7 @@ void addRepresentative(Search& search, unsigned int r)
 }
 
 // The reference: each vector against every representative so far.
-unsigned int plainScan(float* vectors, unsigned int count, float epsilon, float* distinct, NumberForm form)
-{
+unsigned int plainScan(float* vectors, unsigned int count, float epsilon, float* distinct, NumberForm form) {
     unsigned int distinctcount = 0;
     for (unsigned int i = 1; i <= count; ++i) {
         float* v = &vectors[3 * static_cast<size_t>(i)];
@@ -480,8 +437,7 @@ unsigned int plainScan(float* vectors, unsigned int count, float epsilon, float*
     return distinctcount;
 }
 
-unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float* distinct, NumberForm form)
-{
+unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float* distinct, NumberForm form) {
     Search search;
     search.distinct = distinct;
     search.epsilon = epsilon;
@@ -547,8 +503,7 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
 // Collects the distinct vectors of vectors[1..*vectorcount] into a new array
 // of *vectorcount + 1 slots, stores each input's number in its x component in
 // the given form, and sets *vectorcount to the distinct count.
-float* collectDistinct(float* vectors, unsigned int* vectorcount, float epsilon, NumberForm form)
-{
+float* collectDistinct(float* vectors, unsigned int* vectorcount, float epsilon, NumberForm form) {
     const unsigned int count = *vectorcount;
     float* distinct = static_cast<float*>(std::calloc(3 * (static_cast<size_t>(count) + 1), sizeof(float)));
     unsigned int distinctcount;
@@ -571,19 +526,16 @@ float* collectDistinct(float* vectors, unsigned int* vectorcount, float epsilon,
 
 }  // namespace
 
-bool kivWithinTolerance(const float* u, const float* v, float epsilon)
-{
+bool kivWithinTolerance(const float* u, const float* v, float epsilon) {
     return kivMagnitude(u[0] - v[0]) < epsilon && kivMagnitude(u[1] - v[1]) < epsilon &&
            kivMagnitude(u[2] - v[2]) < epsilon;
 }
 
-float* kivUniqueVectors(float* vectors, unsigned int* vectorcount, float epsilon)
-{
+float* kivUniqueVectors(float* vectors, unsigned int* vectorcount, float epsilon) {
     return collectDistinct(vectors, vectorcount, epsilon, NUMBER_AS_FLOAT);
 }
 
-void kivWeldVertices(KivModel* model, float epsilon)
-{
+void kivWeldVertices(KivModel* model, float epsilon) {
     const unsigned int oldcount = model->vertexcount;
     unsigned int count = oldcount;
     // The numbers travel as integers, so models beyond 2^24 vertices are

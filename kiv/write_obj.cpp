@@ -26,21 +26,16 @@ struct Output {
     size_t used;
 };
 
-void flush(Output& out)
-{
-    if (out.used != 0)
-        std::fwrite(out.buffer, 1, out.used, out.file);
+void flush(Output& out) {
+    if (out.used != 0) std::fwrite(out.buffer, 1, out.used, out.file);
     out.used = 0;
 }
 
-void reserve(Output& out, size_t room)
-{
-    if (out.used + room > bufferSize)
-        flush(out);
+void reserve(Output& out, size_t room) {
+    if (out.used + room > bufferSize) flush(out);
 }
 
-void putText(Output& out, const char* text, size_t length)
-{
+void putText(Output& out, const char* text, size_t length) {
     if (length > bufferSize) {
         flush(out);
         std::fwrite(text, 1, length, out.file);
@@ -51,19 +46,14 @@ void putText(Output& out, const char* text, size_t length)
     out.used += length;
 }
 
-void putText(Output& out, const char* text)
-{
-    putText(out, text, std::strlen(text));
-}
+void putText(Output& out, const char* text) { putText(out, text, std::strlen(text)); }
 
-void putChar(Output& out, char c)
-{
+void putChar(Output& out, char c) {
     reserve(out, 1);
     out.buffer[out.used++] = c;
 }
 
-void putIndex(Output& out, unsigned int value)
-{
+void putIndex(Output& out, unsigned int value) {
     reserve(out, kivNumberRoom);
     out.used += kivFormatIndex(value, out.buffer + out.used);
 }
@@ -73,8 +63,7 @@ void putIndex(Output& out, unsigned int value)
 constexpr size_t lineRoom = 8 + 9 * (kivNumberRoom + 2);
 
 // keyword followed by count " %f" values and a line end.
-void putFloats(Output& out, const char* keyword, size_t keywordLength, const float* values, int count)
-{
+void putFloats(Output& out, const char* keyword, size_t keywordLength, const float* values, int count) {
     reserve(out, lineRoom);
     char* line = out.buffer + out.used;
     std::memcpy(line, keyword, keywordLength);
@@ -87,27 +76,22 @@ void putFloats(Output& out, const char* keyword, size_t keywordLength, const flo
     out.used += static_cast<size_t>(end - line);
 }
 
-bool openOutput(Output& out, const char* path)
-{
+bool openOutput(Output& out, const char* path) {
     out.file = std::fopen(path, "w");
-    if (!out.file)
-        return false;
+    if (!out.file) return false;
     out.buffer = static_cast<char*>(std::malloc(bufferSize));
     out.used = 0;
     return true;
 }
 
-void closeOutput(Output& out)
-{
+void closeOutput(Output& out) {
     flush(out);
     std::fclose(out.file);
     std::free(out.buffer);
 }
 
-void fail(KivError* error, const char* format, ...)
-{
-    if (!error)
-        return;
+void fail(KivError* error, const char* format, ...) {
+    if (!error) return;
     error->status = 1;
     error->tostdout = false;
     error->line = 0;
@@ -117,8 +101,7 @@ void fail(KivError* error, const char* format, ...)
     va_end(arguments);
 }
 
-[[noreturn]] void exitWith(const KivError& error)
-{
+[[noreturn]] void exitWith(const KivError& error) {
     std::fputs(error.message, error.tostdout ? stdout : stderr);
     std::fflush(stdout);
     std::exit(error.status);
@@ -126,26 +109,21 @@ void fail(KivError* error, const char* format, ...)
 
 // A library name taken from an input file must not place the library
 // outside the directory of the OBJ file: no absolute path, no ".." step.
-bool staysInDirectory(const char* name)
-{
-    if (name[0] == '/')
-        return false;
+bool staysInDirectory(const char* name) {
+    if (name[0] == '/') return false;
     const char* part = name;
     while (true) {
         const char* end = std::strchr(part, '/');
         size_t length = end ? static_cast<size_t>(end - part) : std::strlen(part);
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        if (!end)
-            return true;
+        if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+        if (!end) return true;
         part = end + 1;
     }
 }
 
 // Drops the parts the model cannot supply, and the weaker of two that
 // exclude each other, announcing each on standard output.
-unsigned int adjustMode(const KivModel* model, unsigned int mode)
-{
+unsigned int adjustMode(const KivModel* model, unsigned int mode) {
     bool hasMaterials = model->materials && model->materialcount != 0;
     if ((mode & KIV_FLAT) && !model->facetnorms) {
         std::fputs("kivWriteOBJ() warning: flat normal output requested with no facet normals defined.\n", stdout);
@@ -161,8 +139,9 @@ unsigned int adjustMode(const KivModel* model, unsigned int mode)
         mode &= ~KIV_TEXTURE;
     }
     if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH)) {
-        std::fputs("kivWriteOBJ() warning: flat normal output requested and smooth normal output requested (using smooth).\n",
-                   stdout);
+        std::fputs(
+            "kivWriteOBJ() warning: flat normal output requested and smooth normal output requested (using smooth).\n",
+            stdout);
         mode &= ~KIV_FLAT;
     }
     if ((mode & KIV_COLOR) && !hasMaterials) {
@@ -182,8 +161,7 @@ unsigned int adjustMode(const KivModel* model, unsigned int mode)
 
 // One face line; which indices each corner carries follows the mode. With
 // flat normals the triangle's facetindex stands in for every corner's normal.
-void putFace(Output& out, const KivTriangle& triangle, unsigned int mode)
-{
+void putFace(Output& out, const KivTriangle& triangle, unsigned int mode) {
     bool texture = (mode & KIV_TEXTURE) != 0;
     bool smooth = (mode & KIV_SMOOTH) != 0;
     bool flat = (mode & KIV_FLAT) != 0;
@@ -209,8 +187,7 @@ void putFace(Output& out, const KivTriangle& triangle, unsigned int mode)
     out.used += static_cast<size_t>(end - line);
 }
 
-void putCountLine(Output& out, unsigned int count, const char* what)
-{
+void putCountLine(Output& out, unsigned int count, const char* what) {
     putText(out, "# ");
     putIndex(out, count);
     putText(out, what);
@@ -218,17 +195,14 @@ void putCountLine(Output& out, unsigned int count, const char* what)
 
 // The name of the group's material; an index past the table (a model built
 // by hand) falls back to material 0, "default", as an unknown name does.
-const char* materialName(const KivModel* model, unsigned int material)
-{
-    if (material >= model->materialcount)
-        material = 0;
+const char* materialName(const KivModel* model, unsigned int material) {
+    if (material >= model->materialcount) material = 0;
     return model->materials[material].name;
 }
 
 }  // namespace
 
-bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error)
-{
+bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error) {
     KIV_REQUIRE(model);
     if (!staysInDirectory(libraryname)) {
         fail(error, "kivWriteMTL() failed: refusing material library \"%s\" outside the directory of \"%s\".\n",
@@ -267,23 +241,20 @@ bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char*
         // Back from OpenGL's 0..128 to the file's 0..1000, in double: the
         // result is not a float, so printf formats it.
         char line[512];
-        int length = std::snprintf(line, sizeof line, "Ns %f\n\n",
-                                   static_cast<double>(material.shininess) / 128.0 * 1000.0);
+        int length =
+            std::snprintf(line, sizeof line, "Ns %f\n\n", static_cast<double>(material.shininess) / 128.0 * 1000.0);
         putText(out, line, static_cast<size_t>(length));
     }
     closeOutput(out);
     return true;
 }
 
-void kivWriteMTL(const KivModel* model, const char* filename, const char* libraryname)
-{
+void kivWriteMTL(const KivModel* model, const char* filename, const char* libraryname) {
     KivError error;
-    if (!kivWriteMTLChecked(model, filename, libraryname, &error))
-        exitWith(error);
+    if (!kivWriteMTLChecked(model, filename, libraryname, &error)) exitWith(error);
 }
 
-bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error)
-{
+bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error) {
     KIV_REQUIRE(model);
     mode = adjustMode(model, mode);
 
@@ -320,8 +291,7 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
         const float* normals = smooth ? model->normals : model->facetnorms;
         putChar(out, '\n');
         putCountLine(out, count, " normals\n");
-        for (unsigned int k = 1; k <= count; ++k)
-            putFloats(out, "vn", 2, &normals[3 * static_cast<size_t>(k)], 3);
+        for (unsigned int k = 1; k <= count; ++k) putFloats(out, "vn", 2, &normals[3 * static_cast<size_t>(k)], 3);
     }
 
     if (mode & KIV_TEXTURE) {
@@ -347,8 +317,7 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
         }
         for (unsigned int i = 0; i < group->trianglecount; ++i) {
             unsigned int t = group->triangles[i];
-            if (t < model->trianglecount)
-                putFace(out, model->triangles[t], mode);
+            if (t < model->trianglecount) putFace(out, model->triangles[t], mode);
         }
         putChar(out, '\n');
     }
@@ -357,10 +326,8 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
     return true;
 }
 
-void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode)
-{
+void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode) {
     KIV_REQUIRE(model);
     KivError error;
-    if (!kivWriteOBJChecked(model, filename, mode, &error))
-        exitWith(error);
+    if (!kivWriteOBJChecked(model, filename, mode, &error)) exitWith(error);
 }

@@ -73,6 +73,26 @@ build_fuzz_targets() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
+# The formatter the test command checks the sources with.
+FORMAT_PACKAGES=(clang-format)
+
+# check_format: fails, naming the files, when a tracked C++ file is not in the
+# project's format; `clang-format -i FILE` puts one right.
+check_format() {
+    local files report
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    else
+        mapfile -t files < <(find app kiv tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
+    fi
+    [ ${#files[@]} -eq 0 ] && return 0
+    if ! report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+        grep -o '^[^: ]*:[0-9]*:' <<<"$report" | cut -d: -f1 | sort -u | sed 's/^/not formatted: /' >&2
+        return 1
+    fi
+    echo "Format: ${#files[@]} files clean"
+}
+
 # FUZZ_TARGETS: target name and the corpus and dictionary it starts from.
 FUZZ_TARGETS=(obj mtl ppm)
 

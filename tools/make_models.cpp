@@ -5,19 +5,16 @@
 
 #include "models/models.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_models DIRECTORY\n");
         return 2;
     }
     std::string directory = argv[1];
-    if (directory.empty() || directory.back() != '/')
-        directory += '/';
+    if (directory.empty() || directory.back() != '/') directory += '/';
     bool (*const writers[])(const std::string&) = {writeWoman,  writeDwarf, writeStreetlight, writeBottle,
-                                                    writeWizard, writeChair, writeSoccerball,  writeBook};
+                                                   writeWizard, writeChair, writeSoccerball,  writeBook};
     bool ok = true;
-    for (auto writer : writers)
-        ok = writer(directory) && ok;
+    for (auto writer : writers) ok = writer(directory) && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything from scratch and runs every test under an X server of its
+# Checks that every C++ file is in the project's format (.clang-format), then
+# builds everything from scratch and runs every test under an X server of its
 # own; then the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of each reader's fuzz target.
 # FUZZ_SECONDS sets the length of each fuzz run (default 45; 0 skips them).
@@ -7,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/lib.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${X_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}"
+check_format
 configure_and_build build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo
 start_xvfb
 echo "Testing on DISPLAY=$DISPLAY"

@@ -104,13 +104,13 @@ void resetSceneState() {
     spotConstantAttenuation = 1;
     spotLinearAttenuation = 0;
     float* const zeroed[] = {directionalLightAmbient, directionalLightSpecular, pointLightAmbient,
-                             pointLightSpecular, spotLightAmbient, spotLightSpecular,
-                             materialDiffuse, materialSpecular, materialEmission};
+                             pointLightSpecular,      spotLightAmbient,         spotLightSpecular,
+                             materialDiffuse,         materialSpecular,         materialEmission};
     for (float* colour : zeroed) {
         for (int i = 0; i < 4; ++i) colour[i] = 0;
     }
-    float* const white[] = {ambientLightAmbient, ambientLightDiffuse, directionalLightDiffuse,
-                            pointLightDiffuse, spotLightDiffuse};
+    float* const white[] = {ambientLightAmbient, ambientLightDiffuse, directionalLightDiffuse, pointLightDiffuse,
+                            spotLightDiffuse};
     for (float* colour : white) {
         for (int i = 0; i < 4; ++i) colour[i] = 1;
     }

@@ -22,8 +22,18 @@ struct KeyState {
 };
 
 KeyState currentKeyState() {
-    KeyState state{currentShape, ambientLightOn, directionalLightOn, pointLightOn, spotLightOn,
-                   materialOn, selectedLight, showRays, {}, {}, {}, {}};
+    KeyState state{currentShape,
+                   ambientLightOn,
+                   directionalLightOn,
+                   pointLightOn,
+                   spotLightOn,
+                   materialOn,
+                   selectedLight,
+                   showRays,
+                   {},
+                   {},
+                   {},
+                   {}};
     const float* lights[3] = {directionalLightPosition, pointLightPosition, spotLightPosition};
     for (int i = 0; i < 3; ++i) {
         state.scale[i] = objectScale[i];
@@ -66,8 +76,8 @@ void setScale(KeyState& s, float v) { s.scale[0] = s.scale[1] = s.scale[2] = v; 
 struct KeyCase {
     const char* name;
     std::string keys;
-    std::function<void()> before;         // changes to the start state, or null
-    std::function<void(KeyState&)> change; // the expected change of the state
+    std::function<void()> before;           // changes to the start state, or null
+    std::function<void(KeyState&)> change;  // the expected change of the state
 };
 
 const float NaN = std::nanf("");
@@ -83,36 +93,26 @@ const KeyCase keyCases[] = {
     {"UnknownKeysMeanNothing", "xZ 0\t", nullptr, [](KeyState&) {}},
     {"AmbientKeepsSelection", "a", nullptr, [](KeyState& s) { s.ambient = 1; }},
     {"AmbientTwice", "aa", nullptr, [](KeyState&) {}},
-    {"DirectionalOnSelects", "d", nullptr,
-     [](KeyState& s) { s.directional = 1, s.selected = LIGHT_DIRECTIONAL; }},
-    {"DirectionalOffKeepsSelection", "dd", nullptr,
-     [](KeyState& s) { s.selected = LIGHT_DIRECTIONAL; }},
+    {"DirectionalOnSelects", "d", nullptr, [](KeyState& s) { s.directional = 1, s.selected = LIGHT_DIRECTIONAL; }},
+    {"DirectionalOffKeepsSelection", "dd", nullptr, [](KeyState& s) { s.selected = LIGHT_DIRECTIONAL; }},
     {"PointOffKeepsSelection", "dp", nullptr,
      [](KeyState& s) { s.directional = 1, s.point = 0, s.selected = LIGHT_DIRECTIONAL; }},
-    {"PointOnSelects", "dpp", nullptr,
-     [](KeyState& s) { s.directional = 1, s.selected = LIGHT_POINT; }},
+    {"PointOnSelects", "dpp", nullptr, [](KeyState& s) { s.directional = 1, s.selected = LIGHT_POINT; }},
     {"SpotOnSelects", "s", nullptr, [](KeyState& s) { s.spot = 1, s.selected = LIGHT_SPOT; }},
     {"SpotOffKeepsSelection", "ss", nullptr, [](KeyState& s) { s.selected = LIGHT_SPOT; }},
-    {"FlagHoldingOtherValueBecomesOne", "a", [] { ambientLightOn = 7; },
-     [](KeyState& s) { s.ambient = 1; }},
-    {"AllLightsOnKeepsSelection", "L", nullptr,
-     [](KeyState& s) { s.ambient = s.directional = s.point = s.spot = 1; }},
+    {"FlagHoldingOtherValueBecomesOne", "a", [] { ambientLightOn = 7; }, [](KeyState& s) { s.ambient = 1; }},
+    {"AllLightsOnKeepsSelection", "L", nullptr, [](KeyState& s) { s.ambient = s.directional = s.point = s.spot = 1; }},
     {"Material", "m", nullptr, [](KeyState& s) { s.material = 0; }},
     {"Rays", "r", nullptr, [](KeyState& s) { s.rays = true; }},
     {"RaysTwice", "rr", nullptr, [](KeyState&) {}},
     {"Grow", "+", nullptr, [](KeyState& s) { setScale(s, 1.25f), setLightZ(s, 3.5625f); }},
     {"GrowThenShrink", "+-", nullptr, [](KeyState& s) { setLightZ(s, 3); }},
-    {"GrowThenShrinkTwice", "+--", nullptr,
-     [](KeyState& s) { setScale(s, 0.75f), setLightZ(s, 2.8660254f); }},
+    {"GrowThenShrinkTwice", "+--", nullptr, [](KeyState& s) { setScale(s, 0.75f), setLightZ(s, 2.8660254f); }},
     {"ShrinkToZero", "----", nullptr, [](KeyState& s) { setScale(s, 0), setLightZ(s, 2); }},
-    {"ShrinkBelowZeroGivesNaN", "-----", nullptr,
-     [](KeyState& s) { setScale(s, -0.25f), setLightZ(s, NaN); }},
-    {"GrowOnNegativeScaleSquares", "------+", nullptr,
-     [](KeyState& s) { setScale(s, -0.25f), setLightZ(s, 2.0625f); }},
+    {"ShrinkBelowZeroGivesNaN", "-----", nullptr, [](KeyState& s) { setScale(s, -0.25f), setLightZ(s, NaN); }},
+    {"GrowOnNegativeScaleSquares", "------+", nullptr, [](KeyState& s) { setScale(s, -0.25f), setLightZ(s, 2.0625f); }},
     {"HeightMovesEveryLightOnlyInZ", "+",
-     [] {
-         directionalLightPosition[0] = -4, pointLightPosition[1] = 5, spotLightPosition[0] = 2.5f;
-     },
+     [] { directionalLightPosition[0] = -4, pointLightPosition[1] = 5, spotLightPosition[0] = 2.5f; },
      [](KeyState& s) {
          s.lightX[0] = -4, s.lightY[1] = 5, s.lightX[2] = 2.5f;
          setScale(s, 1.25f), setLightZ(s, 3.5625f);
@@ -123,9 +123,7 @@ const KeyCase keyCases[] = {
 void PrintTo(const KeyCase& row, std::ostream* out) { *out << row.name; }
 
 enum class Target { MainWindow, Panel };
-void PrintTo(Target target, std::ostream* out) {
-    *out << (target == Target::MainWindow ? "main window" : "panel");
-}
+void PrintTo(Target target, std::ostream* out) { *out << (target == Target::MainWindow ? "main window" : "panel"); }
 
 class KeyTable : public testing::TestWithParam<std::tuple<KeyCase, Target>> {};
 

@@ -11,30 +11,26 @@
 
 namespace {
 
-void setLights(int ambient, int directional, int point, int spot)
-{
+void setLights(int ambient, int directional, int point, int spot) {
     ambientLightOn = ambient;
     directionalLightOn = directional;
     pointLightOn = point;
     spotLightOn = spot;
 }
 
-void setRgb(float* colour, float r, float g, float b)
-{
+void setRgb(float* colour, float r, float g, float b) {
     colour[0] = r;
     colour[1] = g;
     colour[2] = b;
 }
 
-std::string report()
-{
+std::string report() {
     testing::internal::CaptureStdout();
     printLightReport();
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(LightReport, PrintsTheLightsThatAreOnInOrder)
-{
+TEST(LightReport, PrintsTheLightsThatAreOnInOrder) {
     setRgb(ambientLightDiffuse, 1, 1, 1);
     setRgb(directionalLightDiffuse, 1, 1, 1);
     setRgb(pointLightDiffuse, 1, 1, 1);
@@ -58,8 +54,7 @@ TEST(LightReport, PrintsTheLightsThatAreOnInOrder)
     EXPECT_EQ(report(), "");
 }
 
-TEST(LightReport, NumbersUseSixSignificantDigitsBlueBeforeGreen)
-{
+TEST(LightReport, NumbersUseSixSignificantDigitsBlueBeforeGreen) {
     setLights(1, 1, 1, 1);
     setRgb(ambientLightDiffuse, 0.5f, 1.0f / 3, -0.5f);
     setRgb(directionalLightDiffuse, 1.5f, 0, 2);
@@ -87,8 +82,7 @@ TEST(LightReport, NumbersUseSixSignificantDigitsBlueBeforeGreen)
               "Spot Light linear attenuation:-0.2\n");
 }
 
-int legendWidth(const char* text)
-{
+int legendWidth(const char* text) {
     int width = 0;
     for (const char* c = text; *c; ++c) width += glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, *c);
     return width;
@@ -96,8 +90,7 @@ int legendWidth(const char* text)
 
 // The legend starts at the projection of the scene point (-4, -4, 0) and
 // advances by the Helvetica 12 widths of its letters and bars.
-TEST(Legend, DrawsTheLettersOfWhatIsOnAtMinusFourMinusFour)
-{
+TEST(Legend, DrawsTheLettersOfWhatIsOnAtMinusFourMinusFour) {
     startApp();
     struct Case {
         int material, ambient, directional, point, spot;
@@ -142,4 +135,4 @@ TEST(Legend, DrawsTheLettersOfWhatIsOnAtMinusFourMinusFour)
     }
 }
 
-} // namespace
+}  // namespace

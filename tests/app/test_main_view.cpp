@@ -97,7 +97,8 @@ TEST(MainView, EveryLightOnTakesItsColoursPositionAndSpotSettings) {
     resetSceneState();
     ambientLightOn = directionalLightOn = spotLightOn = 1;
     renderMain();
-    while (glGetError() != GL_NO_ERROR) {}  // the refused start cutoff
+    while (glGetError() != GL_NO_ERROR) {
+    }  // the refused start cutoff
 
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0 + 2));
@@ -149,8 +150,8 @@ std::vector<int> silhouette(const Frame& object, const Frame& empty) {
 
 int brightestChannel(const Frame& frame, const std::vector<int>& where) {
     int best = 0;
-    for (int i : where) best = std::max({best, int(frame.rgba[4 * i]), int(frame.rgba[4 * i + 1]),
-                                         int(frame.rgba[4 * i + 2])});
+    for (int i : where)
+        best = std::max({best, int(frame.rgba[4 * i]), int(frame.rgba[4 * i + 1]), int(frame.rgba[4 * i + 2])});
     return best;
 }
 

@@ -18,8 +18,7 @@
 
 namespace {
 
-void setLights(int ambient, int directional, int point, int spot)
-{
+void setLights(int ambient, int directional, int point, int spot) {
     ambientLightOn = ambient;
     directionalLightOn = directional;
     pointLightOn = point;
@@ -30,8 +29,7 @@ void setLights(int ambient, int directional, int point, int spot)
 // leaves the current menu as it was.
 constexpr int highestProbedMenuId = 70000;
 
-std::vector<int> liveMenus()
-{
+std::vector<int> liveMenus() {
     int saved = glutGetMenu();
     std::vector<int> live;
     for (int id = 1; id <= highestProbedMenuId; ++id) {
@@ -42,8 +40,7 @@ std::vector<int> liveMenus()
     return live;
 }
 
-std::vector<int> entryCounts(const std::vector<int>& menus)
-{
+std::vector<int> entryCounts(const std::vector<int>& menus) {
     std::vector<int> counts;
     for (int menu : menus) {
         glutSetMenu(menu);
@@ -52,8 +49,7 @@ std::vector<int> entryCounts(const std::vector<int>& menus)
     return counts;
 }
 
-long residentKilobytes()
-{
+long residentKilobytes() {
     FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return -1;
     char line[256];
@@ -65,8 +61,7 @@ long residentKilobytes()
     return kilobytes;
 }
 
-TEST(Menus, TreeHasSixMenusWithTheirEntryCountsAndTopAttached)
-{
+TEST(Menus, TreeHasSixMenusWithTheirEntryCountsAndTopAttached) {
     startApp();
     std::vector<int> menus = liveMenus();
     ASSERT_EQ(menus.size(), 6u);
@@ -77,8 +72,7 @@ TEST(Menus, TreeHasSixMenusWithTheirEntryCountsAndTopAttached)
     EXPECT_EQ(glutGetMenu(), menus.back());
 }
 
-TEST(Menus, SwitchLabelsFollowTheFlags)
-{
+TEST(Menus, SwitchLabelsFollowTheFlags) {
     setLights(0, 0, 1, 0);
     EXPECT_STREQ(lightSwitchLabel(MENU_TOGGLE_AMBIENT), "Turn on Ambient Light [a]");
     EXPECT_STREQ(lightSwitchLabel(MENU_TOGGLE_DIRECTIONAL), "Turn on Directional Light [d]");
@@ -107,8 +101,7 @@ struct SelectCase {
     int ambient, directional, point, spot;
 };
 
-TEST(MenuSelect, EachIdChangesItsStateOnly)
-{
+TEST(MenuSelect, EachIdChangesItsStateOnly) {
     startApp();
     const int S = SHAPE_MODEL, A = LIGHT_AMBIENT;
     const SelectCase cases[] = {
@@ -158,8 +151,7 @@ TEST(MenuSelect, EachIdChangesItsStateOnly)
 }
 
 // The key the menu entry names does what the entry does.
-TEST(MenuSelect, KeyCapitalLTurnsOnAllLightsLikeTheEntry)
-{
+TEST(MenuSelect, KeyCapitalLTurnsOnAllLightsLikeTheEntry) {
     startApp();
     setLights(0, 1, 0, 0);
     selectedLight = LIGHT_DIRECTIONAL;
@@ -171,14 +163,14 @@ TEST(MenuSelect, KeyCapitalLTurnsOnAllLightsLikeTheEntry)
 
 // Every command rebuilds the menus; a long session keeps the same six menus
 // and its resident memory stays where it was after a warm-up.
-TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat)
-{
+TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat) {
     startApp();
     currentShape = SHAPE_TEAPOT;
     showRays = false;
     const unsigned char keys[] = {'a', 'd', 'p', 's', 'm', 'L', 'x', 'C'};
-    const int menuIds[] = {MENU_TOGGLE_AMBIENT, MENU_TOGGLE_DIRECTIONAL, MENU_TOGGLE_POINT, MENU_TOGGLE_SPOT,
-                           MENU_ALL_LIGHTS_ON, 205, 502, MENU_SELECT_SPOT};
+    const int menuIds[] = {
+        MENU_TOGGLE_AMBIENT, MENU_TOGGLE_DIRECTIONAL, MENU_TOGGLE_POINT, MENU_TOGGLE_SPOT, MENU_ALL_LIGHTS_ON, 205, 502,
+        MENU_SELECT_SPOT};
     auto runCommands = [&](int count) {
         for (int i = 0; i < count; ++i) {
             switch (i % 5) {
@@ -186,7 +178,10 @@ TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat)
             case 1: menuSelect(menuIds[(i / 5) % 8]); break;
             case 2: panelMouse(GLUT_LEFT_BUTTON, i % 2 ? GLUT_DOWN : GLUT_UP, 170, 10 + (i / 5) % 70); break;
             case 3: mainMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, (i * 7) % 800, (i * 3) % 600); break;
-            default: glutSetWindow(mainWindow); buildMenus(); break;
+            default:
+                glutSetWindow(mainWindow);
+                buildMenus();
+                break;
             }
             if (i % 200 == 0) dispatchEvents(1);
         }
@@ -214,4 +209,4 @@ TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat)
 #endif
 }
 
-} // namespace
+}  // namespace

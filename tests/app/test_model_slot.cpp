@@ -45,7 +45,8 @@ struct CountedModelsDir {
     }
     ~CountedModelsDir() {
         close(watch);
-        if (chdir(previous.c_str()) != 0) {}
+        if (chdir(previous.c_str()) != 0) {
+        }
         std::system(("rm -rf '" + path + "'").c_str());
     }
     // Collects the opens since the last call.

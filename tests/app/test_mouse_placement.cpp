@@ -14,25 +14,11 @@ struct GridCase {
     float gridX, gridY;
 };
 
-TEST(PlacementGrid, TruncatesTowardZeroAroundTheCentre)
-{
+TEST(PlacementGrid, TruncatesTowardZeroAroundTheCentre) {
     const GridCase cases[] = {
-        {400, 300, 0, 0},
-        {0, 0, -8, 6},
-        {799, 599, 7, -5},
-        {0, 599, -8, -5},
-        {799, 0, 7, 6},
-        {449, 300, 0, 0},
-        {450, 300, 1, 0},
-        {351, 300, 0, 0},
-        {350, 300, -1, 0},
-        {349, 300, -1, 0},
-        {400, 349, 0, 0},
-        {400, 350, 0, -1},
-        {400, 251, 0, 0},
-        {400, 250, 0, 1},
-        {400, 249, 0, 1},
-        {400, 200, 0, 2},
+        {400, 300, 0, 0}, {0, 0, -8, 6},    {799, 599, 7, -5}, {0, 599, -8, -5},  {799, 0, 7, 6},   {449, 300, 0, 0},
+        {450, 300, 1, 0}, {351, 300, 0, 0}, {350, 300, -1, 0}, {349, 300, -1, 0}, {400, 349, 0, 0}, {400, 350, 0, -1},
+        {400, 251, 0, 0}, {400, 250, 0, 1}, {400, 249, 0, 1},  {400, 200, 0, 2},
     };
     for (const GridCase& c : cases) {
         float gridX = -99, gridY = -99;
@@ -42,30 +28,26 @@ TEST(PlacementGrid, TruncatesTowardZeroAroundTheCentre)
     }
 }
 
-void setPosition(float* position, float x, float y, float z)
-{
+void setPosition(float* position, float x, float y, float z) {
     position[0] = x;
     position[1] = y;
     position[2] = z;
     position[3] = 0;
 }
 
-void resetPositions()
-{
+void resetPositions() {
     setPosition(directionalLightPosition, 0, 3, 3.5f);
     setPosition(pointLightPosition, 0, 3, 3.5f);
     setPosition(spotLightPosition, 0, 3, 3.5f);
 }
 
-void expectPosition(const float* position, float x, float y, float z)
-{
+void expectPosition(const float* position, float x, float y, float z) {
     EXPECT_EQ(position[0], x);
     EXPECT_EQ(position[1], y);
     EXPECT_EQ(position[2], z);
 }
 
-TEST(MainClick, MovesOnlyTheSelectedLightAndLowersAllThree)
-{
+TEST(MainClick, MovesOnlyTheSelectedLightAndLowersAllThree) {
     struct Case {
         int selected;
         float* moved;
@@ -96,8 +78,7 @@ TEST(MainClick, MovesOnlyTheSelectedLightAndLowersAllThree)
     }
 }
 
-TEST(MainMouse, LeftPressAndReleaseEachPlaceOtherButtonsDoNothing)
-{
+TEST(MainMouse, LeftPressAndReleaseEachPlaceOtherButtonsDoNothing) {
     startApp();
     resetPositions();
     selectedLight = LIGHT_SPOT;
@@ -111,4 +92,4 @@ TEST(MainMouse, LeftPressAndReleaseEachPlaceOtherButtonsDoNothing)
     expectPosition(spotLightPosition, 7, -5, 2);
 }
 
-} // namespace
+}  // namespace

@@ -19,26 +19,22 @@ const Rgb green = {0, 255, 0};
 const Rgb blue = {0, 0, 255};
 const Rgb yellow = {255, 255, 0};
 
-bool near(Rgb a, Rgb b)
-{
+bool near(Rgb a, Rgb b) {
     auto close = [](int p, int q) { return p - q <= 2 && q - p <= 2; };
     return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
 }
 
-std::string show(Rgb c)
-{
+std::string show(Rgb c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-void expectColour(const Frame& frame, int x, int y, Rgb expected)
-{
+void expectColour(const Frame& frame, int x, int y, Rgb expected) {
     Rgb actual = frame.atFromTop(x, y);
     EXPECT_TRUE(near(actual, expected)) << "at (" << x << ", " << y << ") " << show(actual) << " expected "
                                         << show(expected);
 }
 
-int countNear(const Frame& frame, int x0, int y0, int x1, int y1, Rgb colour)
-{
+int countNear(const Frame& frame, int x0, int y0, int x1, int y1, Rgb colour) {
     int count = 0;
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) count += near(frame.atFromTop(x, y), colour);
@@ -46,8 +42,7 @@ int countNear(const Frame& frame, int x0, int y0, int x1, int y1, Rgb colour)
     return count;
 }
 
-void setLights(int ambient, int directional, int point, int spot)
-{
+void setLights(int ambient, int directional, int point, int spot) {
     ambientLightOn = ambient;
     directionalLightOn = directional;
     pointLightOn = point;
@@ -55,8 +50,7 @@ void setLights(int ambient, int directional, int point, int spot)
 }
 
 // The six swatches of the row with value `row`, sampled right of the marks.
-void expectRow(const Frame& frame, int row)
-{
+void expectRow(const Frame& frame, int row) {
     SCOPED_TRACE(row);
     const Rgb palette[6] = {red, green, blue, white, black, yellow};
     for (int i = 1; i <= 6; ++i) {
@@ -71,24 +65,22 @@ void expectRow(const Frame& frame, int row)
     EXPECT_GT(countNear(frame, 4, row - 14, 18, row, white), 10) << "letter";
 }
 
-void expectNoRow(const Frame& frame, int row)
-{
+void expectNoRow(const Frame& frame, int row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(countNear(frame, 0, row - 14, 139, row + 3, grey), 140 * 18);
 }
 
 // What the panel shows whatever the flags.
-void expectFixedControls(const Frame& frame)
-{
+void expectFixedControls(const Frame& frame) {
     ASSERT_EQ(frame.width, 200);
     ASSERT_EQ(frame.height, 300);
-    expectColour(frame, 70, 150, white);  // centre square
-    expectColour(frame, 70, 125, white);  // up shaft
-    expectColour(frame, 70, 117, white);  // up arrow head
-    expectColour(frame, 70, 175, white);  // down shaft
-    expectColour(frame, 35, 150, white);  // left arrow head
-    expectColour(frame, 105, 150, white); // right arrow head
-    expectColour(frame, 50, 130, grey);   // between the arrows
+    expectColour(frame, 70, 150, white);   // centre square
+    expectColour(frame, 70, 125, white);   // up shaft
+    expectColour(frame, 70, 117, white);   // up arrow head
+    expectColour(frame, 70, 175, white);   // down shaft
+    expectColour(frame, 35, 150, white);   // left arrow head
+    expectColour(frame, 105, 150, white);  // right arrow head
+    expectColour(frame, 50, 130, grey);    // between the arrows
     // Zoom boxes: black outlines, white marks, grey inside.
     EXPECT_GT(countNear(frame, 139, 100, 141, 121, black), 15);
     EXPECT_GT(countNear(frame, 179, 100, 181, 121, black), 15);
@@ -106,22 +98,18 @@ void expectFixedControls(const Frame& frame)
     expectColour(frame, 150, 95, grey);
     // Separators run from white on the left to dark grey on the right.
     for (int y : {90, 220}) {
-        Rgb left = frame.atFromTop(1, y - 1).r > frame.atFromTop(1, y).r ? frame.atFromTop(1, y - 1)
-                                                                          : frame.atFromTop(1, y);
+        Rgb left =
+            frame.atFromTop(1, y - 1).r > frame.atFromTop(1, y).r ? frame.atFromTop(1, y - 1) : frame.atFromTop(1, y);
         Rgb right = frame.atFromTop(198, y - 1).r < frame.atFromTop(198, y).r ? frame.atFromTop(198, y - 1)
-                                                                               : frame.atFromTop(198, y);
+                                                                              : frame.atFromTop(198, y);
         EXPECT_GT(left.r, 240) << "separator " << y;
         EXPECT_LT(right.r, 90) << "separator " << y;
     }
 }
 
-int spotBlockWhite(const Frame& frame)
-{
-    return countNear(frame, 0, 226, 199, 299, white);
-}
+int spotBlockWhite(const Frame& frame) { return countNear(frame, 0, 226, 199, 299, white); }
 
-TEST(PanelDraw, StartStateShowsThePointRowAndNoSpotBlock)
-{
+TEST(PanelDraw, StartStateShowsThePointRowAndNoSpotBlock) {
     startApp();
     setLights(0, 0, 1, 0);
     Frame frame = renderPanel();
@@ -134,8 +122,7 @@ TEST(PanelDraw, StartStateShowsThePointRowAndNoSpotBlock)
     expectColour(frame, 100, 260, grey);
 }
 
-TEST(PanelDraw, AllLightsShowFourRowsAndTheSpotBlock)
-{
+TEST(PanelDraw, AllLightsShowFourRowsAndTheSpotBlock) {
     startApp();
     setLights(1, 1, 1, 1);
     Frame frame = renderPanel();
@@ -158,8 +145,7 @@ TEST(PanelDraw, AllLightsShowFourRowsAndTheSpotBlock)
 
 // Texts longer than 255 characters are cut: the raster position advances by
 // 255 glyphs only.
-TEST(PanelDraw, DrawTextCutsLongTextsAt255Characters)
-{
+TEST(PanelDraw, DrawTextCutsLongTextsAt255Characters) {
     startApp();
     glutSetWindow(panelWindow);
     glMatrixMode(GL_PROJECTION);
@@ -188,4 +174,4 @@ TEST(PanelDraw, DrawTextCutsLongTextsAt255Characters)
                                             glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, '|') + 2 * glyph));
 }
 
-} // namespace
+}  // namespace

@@ -12,29 +12,23 @@
 namespace {
 
 // A real-valued step as the panel applies it: in double, stored as float.
-float stepped(float value, double amount)
-{
-    return static_cast<float>(static_cast<double>(value) + amount);
-}
+float stepped(float value, double amount) { return static_cast<float>(static_cast<double>(value) + amount); }
 
-void setLights(int ambient, int directional, int point, int spot)
-{
+void setLights(int ambient, int directional, int point, int spot) {
     ambientLightOn = ambient;
     directionalLightOn = directional;
     pointLightOn = point;
     spotLightOn = spot;
 }
 
-void setColour(float* colour, float r, float g, float b, float a)
-{
+void setColour(float* colour, float r, float g, float b, float a) {
     colour[0] = r;
     colour[1] = g;
     colour[2] = b;
     colour[3] = a;
 }
 
-void resetPanelState()
-{
+void resetPanelState() {
     setLights(0, 0, 0, 0);
     selectedLight = LIGHT_POINT;
     eyePosition[0] = 1;
@@ -49,8 +43,7 @@ void resetPanelState()
     setColour(spotLightDiffuse, 0.25f, 0.5f, 0.75f, 0.125f);
 }
 
-std::string clickAndCapture(int x, int y)
-{
+std::string clickAndCapture(int x, int y) {
     testing::internal::CaptureStdout();
     applyPanelClick(x, y);
     return testing::internal::GetCapturedStdout();
@@ -62,8 +55,7 @@ struct CameraCase {
     float eye[3];
 };
 
-TEST(PanelClick, CameraPadAndZoomTakeTheFirstMatchingRegion)
-{
+TEST(PanelClick, CameraPadAndZoomTakeTheFirstMatchingRegion) {
     const float up = stepped(1, 0.05), down = stepped(1, -0.05);
     const float away = stepped(5, 0.3), closer = stepped(5, -0.3);
     const CameraCase cases[] = {
@@ -106,8 +98,7 @@ struct SwitchCase {
     int ambient, directional, point, spot;
 };
 
-TEST(PanelClick, SwitchesOnlySwitchOnAndSharedBordersSwitchBoth)
-{
+TEST(PanelClick, SwitchesOnlySwitchOnAndSharedBordersSwitchBoth) {
     const SwitchCase cases[] = {
         {"ambient", 170, 10, 1, 0, 0, 0},
         {"ambient top corner", 160, 0, 1, 0, 0, 0},
@@ -147,8 +138,7 @@ struct SpotCase {
     float constant, linear;
 };
 
-TEST(PanelClick, SpotBlockActsOnlyWhileTheSpotLightIsOn)
-{
+TEST(PanelClick, SpotBlockActsOnlyWhileTheSpotLightIsOn) {
     const float c0 = 0.6f, l0 = 0.4f;
     const SpotCase cases[] = {
         {"cutoff down", 1, 150, 250, 98, c0, l0},
@@ -189,22 +179,12 @@ struct SelectCase {
     int selected;
 };
 
-TEST(PanelClick, LetterColumnSelectsWithLaterRowsOverwriting)
-{
+TEST(PanelClick, LetterColumnSelectsWithLaterRowsOverwriting) {
     const int unchanged = LIGHT_DIRECTIONAL;
     const SelectCase cases[] = {
-        {10, 3, unchanged},
-        {10, 4, LIGHT_AMBIENT},
-        {0, 23, LIGHT_AMBIENT},
-        {10, 24, LIGHT_DIRECTIONAL},
-        {10, 43, LIGHT_DIRECTIONAL},
-        {10, 44, LIGHT_POINT},
-        {20, 63, LIGHT_POINT},
-        {10, 64, LIGHT_SPOT},
-        {10, 84, LIGHT_SPOT},
-        {10, 104, LIGHT_SPOT},
-        {10, 105, unchanged},
-        {21, 10, unchanged},
+        {10, 3, unchanged},          {10, 4, LIGHT_AMBIENT}, {0, 23, LIGHT_AMBIENT}, {10, 24, LIGHT_DIRECTIONAL},
+        {10, 43, LIGHT_DIRECTIONAL}, {10, 44, LIGHT_POINT},  {20, 63, LIGHT_POINT},  {10, 64, LIGHT_SPOT},
+        {10, 84, LIGHT_SPOT},        {10, 104, LIGHT_SPOT},  {10, 105, unchanged},   {21, 10, unchanged},
     };
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -228,41 +208,119 @@ struct ColourCase {
     const char* output;
 };
 
-TEST(PanelClick, ColourSwatchesEditOnlyLightsThatAreOn)
-{
+TEST(PanelClick, ColourSwatchesEditOnlyLightsThatAreOn) {
     const float r = 0.25f, g = 0.5f, b = 0.75f;
     const float rUp = stepped(r, 0.5), rDown = stepped(r, -0.5);
     const float gUp = stepped(g, 0.5), bUp = stepped(b, 0.5), bDown = stepped(b, -0.5);
     const ColourCase cases[] = {
         {"ambient red up", 1, 0, 0, 0, 30, 4, {rUp, g, b}, {r, g, b}, {r, g, b}, " ambient add red: \n"},
-        {"the middle line counts as the upper half", 1, 0, 0, 0, 30, 14, {rUp, g, b}, {r, g, b}, {r, g, b},
+        {"the middle line counts as the upper half",
+         1,
+         0,
+         0,
+         0,
+         30,
+         14,
+         {rUp, g, b},
+         {r, g, b},
+         {r, g, b},
          " ambient add red: \n"},
-        {"ambient red down", 1, 0, 0, 0, 39, 15, {rDown, g, b}, {r, g, b}, {r, g, b},
-         " ambient subtract red: \n"},
-        {"ambient green and blue", 1, 0, 0, 0, 60, 20, {r, stepped(g, -0.5), bDown}, {r, g, b}, {r, g, b},
+        {"ambient red down", 1, 0, 0, 0, 39, 15, {rDown, g, b}, {r, g, b}, {r, g, b}, " ambient subtract red: \n"},
+        {"ambient green and blue",
+         1,
+         0,
+         0,
+         0,
+         60,
+         20,
+         {r, stepped(g, -0.5), bDown},
+         {r, g, b},
+         {r, g, b},
          " ambient subtract green: \n ambient subtract blue: \n"},
-        {"x 40 edits red and green", 1, 0, 0, 0, 40, 10, {rUp, gUp, b}, {r, g, b}, {r, g, b},
+        {"x 40 edits red and green",
+         1,
+         0,
+         0,
+         0,
+         40,
+         10,
+         {rUp, gUp, b},
+         {r, g, b},
+         {r, g, b},
          " ambient add red: \n ambient add green: \n"},
-        {"ambient blue then white", 1, 0, 0, 0, 80, 10, {1, 1, 1}, {r, g, b}, {r, g, b},
+        {"ambient blue then white",
+         1,
+         0,
+         0,
+         0,
+         80,
+         10,
+         {1, 1, 1},
+         {r, g, b},
+         {r, g, b},
          " ambient add blue: \n ambient to white : \n"},
         {"white then black", 1, 0, 0, 0, 100, 24, {0, 0, 0}, {r, g, b}, {r, g, b}, " ambient to white : \n"},
         {"black then yellow", 1, 0, 0, 0, 120, 5, {1, 1, 0}, {r, g, b}, {r, g, b}, ""},
         {"right of the swatches", 1, 0, 0, 0, 141, 10, {r, g, b}, {r, g, b}, {r, g, b}, ""},
         {"above the bands", 1, 1, 1, 1, 30, 3, {r, g, b}, {r, g, b}, {r, g, b}, ""},
-        {"y 24 is ambient's lower and directional's upper half", 1, 1, 0, 0, 30, 24, {rDown, g, b},
-         {rUp, g, b}, {r, g, b}, " ambient subtract red: \ndirectional add \n"},
-        {"directional red down", 0, 1, 0, 0, 30, 40, {r, g, b}, {rDown, g, b}, {r, g, b},
-         "directional subtract red\n"},
-        {"directional green and blue", 0, 1, 0, 0, 60, 30, {r, g, b}, {r, gUp, bUp}, {r, g, b},
+        {"y 24 is ambient's lower and directional's upper half",
+         1,
+         1,
+         0,
+         0,
+         30,
+         24,
+         {rDown, g, b},
+         {rUp, g, b},
+         {r, g, b},
+         " ambient subtract red: \ndirectional add \n"},
+        {"directional red down", 0, 1, 0, 0, 30, 40, {r, g, b}, {rDown, g, b}, {r, g, b}, "directional subtract red\n"},
+        {"directional green and blue",
+         0,
+         1,
+         0,
+         0,
+         60,
+         30,
+         {r, g, b},
+         {r, gUp, bUp},
+         {r, g, b},
          "directional add green\ndirectional add blue\n"},
         {"directional white", 0, 1, 0, 0, 90, 30, {r, g, b}, {1, 1, 1}, {r, g, b}, "directional to white\n"},
-        {"directional subtract green and blue", 0, 1, 0, 0, 60, 35, {r, g, b}, {r, stepped(g, -0.5), bDown},
-         {r, g, b}, "directional subtract green\ndirectional subtract blue\n"},
+        {"directional subtract green and blue",
+         0,
+         1,
+         0,
+         0,
+         60,
+         35,
+         {r, g, b},
+         {r, stepped(g, -0.5), bDown},
+         {r, g, b},
+         "directional subtract green\ndirectional subtract blue\n"},
         {"point red up", 0, 0, 1, 0, 20, 50, {r, g, b}, {r, g, b}, {rUp, g, b}, " point add red \n"},
         {"point red down", 0, 0, 1, 0, 30, 64, {r, g, b}, {r, g, b}, {rDown, g, b}, " point subtract red \n"},
-        {"point green and blue", 0, 0, 1, 0, 60, 44, {r, g, b}, {r, g, b}, {r, gUp, bUp},
+        {"point green and blue",
+         0,
+         0,
+         1,
+         0,
+         60,
+         44,
+         {r, g, b},
+         {r, g, b},
+         {r, gUp, bUp},
          " point add green\n point add blue\n"},
-        {"point subtract green", 0, 0, 1, 0, 50, 60, {r, g, b}, {r, g, b}, {r, stepped(g, -0.5), b},
+        {"point subtract green",
+         0,
+         0,
+         1,
+         0,
+         50,
+         60,
+         {r, g, b},
+         {r, g, b},
+         {r, stepped(g, -0.5), b},
          " point subtract green\n"},
         {"point subtract blue", 0, 0, 1, 0, 70, 60, {r, g, b}, {r, g, b}, {r, g, bDown}, " point subtract blue\n"},
         {"point white prints nothing", 0, 0, 1, 0, 90, 50, {r, g, b}, {r, g, b}, {1, 1, 1}, ""},
@@ -287,8 +345,7 @@ TEST(PanelClick, ColourSwatchesEditOnlyLightsThatAreOn)
 }
 
 // Press and release each run the whole handler, so a click at rest steps twice.
-TEST(PanelMouse, ClickAtRestAppliesEveryStepTwice)
-{
+TEST(PanelMouse, ClickAtRestAppliesEveryStepTwice) {
     startApp();
     resetPanelState();
     setLights(1, 0, 0, 1);
@@ -309,8 +366,7 @@ TEST(PanelMouse, ClickAtRestAppliesEveryStepTwice)
     EXPECT_EQ(spotConstantAttenuation, 1.0f);
 }
 
-TEST(PanelMouse, OtherButtonsDoNothing)
-{
+TEST(PanelMouse, OtherButtonsDoNothing) {
     startApp();
     for (int button : {GLUT_MIDDLE_BUTTON, GLUT_RIGHT_BUTTON}) {
         resetPanelState();
@@ -324,4 +380,4 @@ TEST(PanelMouse, OtherButtonsDoNothing)
     }
 }
 
-} // namespace
+}  // namespace

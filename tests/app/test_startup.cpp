@@ -24,9 +24,8 @@ TEST(Startup, InitSceneSetsTheLightColoursAndLoadsTheFirstModel) {
     expectColour(directionalLightDiffuse, 1, 1, 1, 0, "directionalLightDiffuse");
     expectColour(pointLightDiffuse, 1, 1, 1, 0, "pointLightDiffuse");
     expectColour(spotLightDiffuse, 1, 1, 1, 0, "spotLightDiffuse");
-    for (const float* colour : {directionalLightAmbient, directionalLightSpecular,
-                                pointLightAmbient, pointLightSpecular, spotLightAmbient,
-                                spotLightSpecular}) {
+    for (const float* colour : {directionalLightAmbient, directionalLightSpecular, pointLightAmbient,
+                                pointLightSpecular, spotLightAmbient, spotLightSpecular}) {
         expectColour(colour, 0, 0, 0, 0, "other light colour");
     }
     ASSERT_NE(currentModel, nullptr);

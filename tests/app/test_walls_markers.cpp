@@ -80,9 +80,12 @@ Feedback record(Draw draw) {
     for (GLint at = 0; at < used;) {
         const GLenum token = static_cast<GLenum>(buffer[at++]);
         int count = 0;
-        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) count = 2;
-        else if (token == GL_POLYGON_TOKEN) count = static_cast<int>(buffer[at++]);
-        else if (token == GL_POINT_TOKEN) count = 1;
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN)
+            count = 2;
+        else if (token == GL_POLYGON_TOKEN)
+            count = static_cast<int>(buffer[at++]);
+        else if (token == GL_POINT_TOKEN)
+            count = 1;
         Primitive primitive{token, {}};
         for (int i = 0; i < count; ++i, at += 3) {
             primitive.points.push_back({buffer[at], buffer[at + 1], buffer[at + 2]});
@@ -97,8 +100,8 @@ Feedback record(Draw draw) {
     for (int i = 0; i < 3; ++i) {
         if (std::abs(actual[i] - expected[i]) > (i == 2 ? 1e-4 : 2e-3)) {
             return ::testing::AssertionFailure()
-                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") vs ("
-                   << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
+                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") vs (" << expected[0] << ", "
+                   << expected[1] << ", " << expected[2] << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -131,15 +134,11 @@ TEST(Walls, ThreeGreyQuadsOfTheirOwnDepths) {
     ASSERT_TRUE(polygons.size() == 3 || polygons.size() == 6) << polygons.size();
     const size_t per = polygons.size() / 3;
     auto wall = [&](size_t i) {
-        return std::vector<const Primitive*>(polygons.begin() + i * per,
-                                             polygons.begin() + (i + 1) * per);
+        return std::vector<const Primitive*>(polygons.begin() + i * per, polygons.begin() + (i + 1) * per);
     };
-    expectQuadCorners(wall(0), f, {{10, 10, -10}, {-10, 10, -10}, {-10, -10, -10}, {10, -10, -10}},
-                      "back wall");
-    expectQuadCorners(wall(1), f, {{-10, 10, -9}, {-10, 10, -2}, {-10, -10, -2}, {-10, -10, -9}},
-                      "left wall");
-    expectQuadCorners(wall(2), f, {{10, 10, -8}, {10, 10, -2}, {10, -10, -2}, {10, -10, -8}},
-                      "right wall");
+    expectQuadCorners(wall(0), f, {{10, 10, -10}, {-10, 10, -10}, {-10, -10, -10}, {10, -10, -10}}, "back wall");
+    expectQuadCorners(wall(1), f, {{-10, 10, -9}, {-10, 10, -2}, {-10, -10, -2}, {-10, -10, -9}}, "left wall");
+    expectQuadCorners(wall(2), f, {{10, 10, -8}, {10, 10, -2}, {10, -10, -2}, {10, -10, -8}}, "right wall");
 
     float diffuse[4], specular[4];
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
@@ -151,8 +150,7 @@ TEST(Walls, ThreeGreyQuadsOfTheirOwnDepths) {
 }
 
 // The circle: one closed loop of 100 segments through (cos a, sin a).
-void expectCircle(const Feedback& f, const std::vector<const Primitive*>& lines, float x,
-                  float y, float z, float s) {
+void expectCircle(const Feedback& f, const std::vector<const Primitive*>& lines, float x, float y, float z, float s) {
     ASSERT_GE(lines.size(), 100u);
     for (int i = 0; i < 100; ++i) {
         const double a = i * 6.2831853071796 / 100, b = (i + 1) % 100 * 6.2831853071796 / 100;
@@ -165,8 +163,8 @@ void expectCircle(const Feedback& f, const std::vector<const Primitive*>& lines,
 
 // Ten single segments after the circle, ray k at angle a(10k) + turn,
 // from (c, s) to (outer c + shift, outer s + shift).
-void expectRays(const Feedback& f, const std::vector<const Primitive*>& lines, float x, float y,
-                float z, float s, double turn, double outer, double shift, bool flip) {
+void expectRays(const Feedback& f, const std::vector<const Primitive*>& lines, float x, float y, float z, float s,
+                double turn, double outer, double shift, bool flip) {
     ASSERT_EQ(lines.size(), 110u);
     const double sign = flip ? -1 : 1;
     for (int k = 0; k < 10; ++k) {
@@ -175,8 +173,8 @@ void expectRays(const Feedback& f, const std::vector<const Primitive*>& lines, f
         const double c = std::cos(a), d = std::sin(a);
         EXPECT_TRUE(near(ray.points[0], f.project(x + sign * s * c, y + sign * s * d, z)))
             << "ray " << k << " inner end";
-        EXPECT_TRUE(near(ray.points[1], f.project(x + sign * s * (outer * c + shift),
-                                                  y + sign * s * (outer * d + shift), z)))
+        EXPECT_TRUE(
+            near(ray.points[1], f.project(x + sign * s * (outer * c + shift), y + sign * s * (outer * d + shift), z)))
             << "ray " << k << " outer end";
     }
 }
@@ -193,8 +191,7 @@ TEST(Markers, PointMarkerBulbRaysAndStem) {
         // The stem reaches 3.2 scale units down, or up when flipped.
         const double sign = flip ? -1 : 1;
         std::vector<Point> stem;
-        for (const auto& corner : {std::array<double, 2>{-0.2, -3.2}, {-0.2, 0.2}, {0.2, 0.2},
-                                   {0.2, -3.2}}) {
+        for (const auto& corner : {std::array<double, 2>{-0.2, -3.2}, {-0.2, 0.2}, {0.2, 0.2}, {0.2, -3.2}}) {
             stem.push_back({1 + sign * 0.5 * corner[0], 2 + sign * 0.5 * corner[1], -3});
         }
         ASSERT_FALSE(polygons.empty());

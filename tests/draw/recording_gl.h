@@ -11,14 +11,14 @@
 
 struct GLCall {
     std::string name;
-    GLenum first = 0;           // capability, face, primitive or list
-    GLenum second = 0;          // material parameter or list mode
+    GLenum first = 0;   // capability, face, primitive or list
+    GLenum second = 0;  // material parameter or list mode
     const float* pointer = nullptr;
-    float value = 0;            // scalar argument (shininess)
+    float value = 0;  // scalar argument (shininess)
 
     bool operator==(const GLCall& other) const {
-        return name == other.name && first == other.first && second == other.second &&
-               pointer == other.pointer && value == other.value;
+        return name == other.name && first == other.first && second == other.second && pointer == other.pointer &&
+               value == other.value;
     }
 };
 

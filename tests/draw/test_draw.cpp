@@ -26,10 +26,8 @@ struct TestModel {
         {{2, 4, 3}, {3, 1, 2}, {2, 3, 1}, 2},
     };
     std::vector<KivMaterial> materials{
-        {const_cast<char*>("default"), {0.8f, 0.8f, 0.8f, 1}, {0.2f, 0.2f, 0.2f, 1},
-         {0, 0, 0, 1}, {0, 0, 0, 1}, 0},
-        {const_cast<char*>("red"), {1, 0, 0, 0.5f}, {0.1f, 0, 0, 1}, {1, 1, 1, 1},
-         {0, 0, 0, 1}, 64},
+        {const_cast<char*>("default"), {0.8f, 0.8f, 0.8f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, 0},
+        {const_cast<char*>("red"), {1, 0, 0, 0.5f}, {0.1f, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, 64},
     };
     unsigned int defaultTriangles[1] = {0};
     unsigned int redTriangles[1] = {1};
@@ -90,10 +88,8 @@ TEST(KivDraw, VerticesOnlyGroupByGroupInListOrder) {
     TestModel m;
     EXPECT_EQ(recordDraw(&m.model, KIV_NONE), "");
     const std::vector<GLCall> expected{
-        call("glBegin", GL_TRIANGLES), vertex(m.vertex(2)), vertex(m.vertex(4)),
-        vertex(m.vertex(3)), call("glEnd"),
-        call("glBegin", GL_TRIANGLES), vertex(m.vertex(1)), vertex(m.vertex(2)),
-        vertex(m.vertex(3)), call("glEnd"),
+        call("glBegin", GL_TRIANGLES), vertex(m.vertex(2)), vertex(m.vertex(4)), vertex(m.vertex(3)), call("glEnd"),
+        call("glBegin", GL_TRIANGLES), vertex(m.vertex(1)), vertex(m.vertex(2)), vertex(m.vertex(3)), call("glEnd"),
     };
     EXPECT_EQ(glCalls, expected);
 }
@@ -102,16 +98,10 @@ TEST(KivDraw, SmoothSendsEachCornersNormalBeforeItsVertex) {
     TestModel m;
     EXPECT_EQ(recordDraw(&m.model, KIV_SMOOTH), "");
     const std::vector<GLCall> expected{
-        call("glBegin", GL_TRIANGLES),
-        normal(m.normal(3)), vertex(m.vertex(2)),
-        normal(m.normal(1)), vertex(m.vertex(4)),
-        normal(m.normal(2)), vertex(m.vertex(3)),
-        call("glEnd"),
-        call("glBegin", GL_TRIANGLES),
-        normal(m.normal(1)), vertex(m.vertex(1)),
-        normal(m.normal(2)), vertex(m.vertex(2)),
-        normal(m.normal(3)), vertex(m.vertex(3)),
-        call("glEnd"),
+        call("glBegin", GL_TRIANGLES), normal(m.normal(3)), vertex(m.vertex(2)), normal(m.normal(1)),
+        vertex(m.vertex(4)),           normal(m.normal(2)), vertex(m.vertex(3)), call("glEnd"),
+        call("glBegin", GL_TRIANGLES), normal(m.normal(1)), vertex(m.vertex(1)), normal(m.normal(2)),
+        vertex(m.vertex(2)),           normal(m.normal(3)), vertex(m.vertex(3)), call("glEnd"),
     };
     EXPECT_EQ(glCalls, expected);
 }
@@ -121,12 +111,9 @@ TEST(KivDraw, FlatSendsTheFacetNormalOncePerTriangleAndTexturePerCorner) {
     m.defaultGroup.trianglecount = 0;  // the head group is enough here
     EXPECT_EQ(recordDraw(&m.model, KIV_FLAT | KIV_TEXTURE), "");
     const std::vector<GLCall> expected{
-        call("glBegin", GL_TRIANGLES),
-        normal(m.facetnorm(2)),
-        texcoord(m.texcoord(2)), vertex(m.vertex(2)),
-        texcoord(m.texcoord(3)), vertex(m.vertex(4)),
-        texcoord(m.texcoord(1)), vertex(m.vertex(3)),
-        call("glEnd"),
+        call("glBegin", GL_TRIANGLES), normal(m.facetnorm(2)),  texcoord(m.texcoord(2)),
+        vertex(m.vertex(2)),           texcoord(m.texcoord(3)), vertex(m.vertex(4)),
+        texcoord(m.texcoord(1)),       vertex(m.vertex(3)),     call("glEnd"),
         call("glBegin", GL_TRIANGLES), call("glEnd"),
     };
     EXPECT_EQ(glCalls, expected);
@@ -144,13 +131,17 @@ TEST(KivDraw, MaterialModeSendsEachGroupsMaterialOnceWithTrackingOff) {
         withPointer("glMaterialfv", red.diffuse, GL_FRONT_AND_BACK, GL_DIFFUSE),
         withPointer("glMaterialfv", red.specular, GL_FRONT_AND_BACK, GL_SPECULAR),
         {"glMaterialf", GL_FRONT_AND_BACK, GL_SHININESS, nullptr, 64},
-        call("glBegin", GL_TRIANGLES), call("glEnd"),
+        call("glBegin", GL_TRIANGLES),
+        call("glEnd"),
         withPointer("glMaterialfv", plain.ambient, GL_FRONT_AND_BACK, GL_AMBIENT),
         withPointer("glMaterialfv", plain.diffuse, GL_FRONT_AND_BACK, GL_DIFFUSE),
         withPointer("glMaterialfv", plain.specular, GL_FRONT_AND_BACK, GL_SPECULAR),
         {"glMaterialf", GL_FRONT_AND_BACK, GL_SHININESS, nullptr, 0},
-        call("glBegin", GL_TRIANGLES), vertex(m.vertex(1)), vertex(m.vertex(2)),
-        vertex(m.vertex(3)), call("glEnd"),
+        call("glBegin", GL_TRIANGLES),
+        vertex(m.vertex(1)),
+        vertex(m.vertex(2)),
+        vertex(m.vertex(3)),
+        call("glEnd"),
     };
     EXPECT_EQ(glCalls, expected);
 }
@@ -160,11 +151,17 @@ TEST(KivDraw, ColourModeGivesEachGroupItsOwnDiffuseOnEveryCall) {
     const std::vector<GLCall> expected{
         call("glEnable", GL_COLOR_MATERIAL),
         withPointer("glColor3fv", m.materials[1].diffuse),
-        call("glBegin", GL_TRIANGLES), vertex(m.vertex(2)), vertex(m.vertex(4)),
-        vertex(m.vertex(3)), call("glEnd"),
+        call("glBegin", GL_TRIANGLES),
+        vertex(m.vertex(2)),
+        vertex(m.vertex(4)),
+        vertex(m.vertex(3)),
+        call("glEnd"),
         withPointer("glColor3fv", m.materials[0].diffuse),
-        call("glBegin", GL_TRIANGLES), vertex(m.vertex(1)), vertex(m.vertex(2)),
-        vertex(m.vertex(3)), call("glEnd"),
+        call("glBegin", GL_TRIANGLES),
+        vertex(m.vertex(1)),
+        vertex(m.vertex(2)),
+        vertex(m.vertex(3)),
+        call("glEnd"),
     };
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(recordDraw(&m.model, KIV_COLOR), "");
@@ -182,19 +179,14 @@ TEST(KivDraw, ModelWithoutGroupsStillSwitchesColourTracking) {
     EXPECT_TRUE(glCalls.empty());
 }
 
-const char* const W_FLAT =
-    "kivDraw() warning: flat render mode requested with no facet normals defined.\n";
-const char* const W_SMOOTH =
-    "kivDraw() warning: smooth render mode requested with no normals defined.\n";
-const char* const W_TEXTURE =
-    "kivDraw() warning: texture render mode requested with no texture coordinates defined.\n";
+const char* const W_FLAT = "kivDraw() warning: flat render mode requested with no facet normals defined.\n";
+const char* const W_SMOOTH = "kivDraw() warning: smooth render mode requested with no normals defined.\n";
+const char* const W_TEXTURE = "kivDraw() warning: texture render mode requested with no texture coordinates defined.\n";
 const char* const W_FLAT_SMOOTH =
     "kivDraw() warning: flat render mode requested and smooth render mode requested (using "
     "smooth).\n";
-const char* const W_COLOR =
-    "kivDraw() warning: color render mode requested with no materials defined.\n";
-const char* const W_MATERIAL =
-    "kivDraw() warning: material render mode requested with no materials defined.\n";
+const char* const W_COLOR = "kivDraw() warning: color render mode requested with no materials defined.\n";
+const char* const W_MATERIAL = "kivDraw() warning: material render mode requested with no materials defined.\n";
 const char* const W_COLOR_MATERIAL =
     "kivDraw() warning: color and material render mode requested using only material mode.\n";
 
@@ -219,35 +211,29 @@ TEST_P(KivDrawAdjustment, WarnsAndDrawsWithTheAdjustedMode) {
     EXPECT_EQ(requested, glCalls);
 }
 
-std::string adjustmentName(const testing::TestParamInfo<Adjustment>& row) {
-    return row.param.name;
-}
+std::string adjustmentName(const testing::TestParamInfo<Adjustment>& row) { return row.param.name; }
 
 const unsigned int ALL = KIV_FLAT | KIV_SMOOTH | KIV_TEXTURE | KIV_COLOR | KIV_MATERIAL;
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, KivDrawAdjustment,
-    testing::Values(
-        Adjustment{"FlatWithoutFacetNormals", KIV_FLAT, NO_FACETNORMS, W_FLAT, KIV_NONE},
-        Adjustment{"SmoothWithoutNormals", KIV_SMOOTH, NO_NORMALS, W_SMOOTH, KIV_NONE},
-        Adjustment{"TextureWithoutTexcoords", KIV_TEXTURE, NO_TEXCOORDS, W_TEXTURE, KIV_NONE},
-        Adjustment{"FlatAndSmoothWithBoth", KIV_FLAT | KIV_SMOOTH, 0, W_FLAT_SMOOTH, KIV_SMOOTH},
-        Adjustment{"FlatAndSmoothWithoutNormals", KIV_FLAT | KIV_SMOOTH, NO_NORMALS, W_SMOOTH,
-                   KIV_FLAT},
-        Adjustment{"FlatAndSmoothWithNeither", KIV_FLAT | KIV_SMOOTH, NO_NORMALS | NO_FACETNORMS,
-                   std::string(W_FLAT) + W_SMOOTH, KIV_NONE},
-        Adjustment{"ColourWithoutMaterials", KIV_COLOR, NO_MATERIALS, W_COLOR, KIV_NONE},
-        Adjustment{"MaterialWithoutMaterials", KIV_MATERIAL, NO_MATERIALS, W_MATERIAL, KIV_NONE},
-        Adjustment{"ColourAndMaterial", KIV_COLOR | KIV_MATERIAL, 0, W_COLOR_MATERIAL,
-                   KIV_MATERIAL},
-        Adjustment{"ColourAndMaterialWithoutMaterials", KIV_COLOR | KIV_MATERIAL, NO_MATERIALS,
-                   std::string(W_COLOR) + W_MATERIAL, KIV_NONE},
-        Adjustment{"EveryBit", ALL, 0, std::string(W_FLAT_SMOOTH) + W_COLOR_MATERIAL,
-                   KIV_SMOOTH | KIV_TEXTURE | KIV_MATERIAL},
-        Adjustment{"EveryBitOnBareModel", ALL, NO_FACETNORMS | NO_NORMALS | NO_TEXCOORDS |
-                   NO_MATERIALS, std::string(W_FLAT) + W_SMOOTH + W_TEXTURE + W_COLOR + W_MATERIAL,
-                   KIV_NONE},
-        Adjustment{"HigherBitsIgnored", 0xFFFFFF00u | KIV_SMOOTH, 0, "", KIV_SMOOTH}),
+    testing::Values(Adjustment{"FlatWithoutFacetNormals", KIV_FLAT, NO_FACETNORMS, W_FLAT, KIV_NONE},
+                    Adjustment{"SmoothWithoutNormals", KIV_SMOOTH, NO_NORMALS, W_SMOOTH, KIV_NONE},
+                    Adjustment{"TextureWithoutTexcoords", KIV_TEXTURE, NO_TEXCOORDS, W_TEXTURE, KIV_NONE},
+                    Adjustment{"FlatAndSmoothWithBoth", KIV_FLAT | KIV_SMOOTH, 0, W_FLAT_SMOOTH, KIV_SMOOTH},
+                    Adjustment{"FlatAndSmoothWithoutNormals", KIV_FLAT | KIV_SMOOTH, NO_NORMALS, W_SMOOTH, KIV_FLAT},
+                    Adjustment{"FlatAndSmoothWithNeither", KIV_FLAT | KIV_SMOOTH, NO_NORMALS | NO_FACETNORMS,
+                               std::string(W_FLAT) + W_SMOOTH, KIV_NONE},
+                    Adjustment{"ColourWithoutMaterials", KIV_COLOR, NO_MATERIALS, W_COLOR, KIV_NONE},
+                    Adjustment{"MaterialWithoutMaterials", KIV_MATERIAL, NO_MATERIALS, W_MATERIAL, KIV_NONE},
+                    Adjustment{"ColourAndMaterial", KIV_COLOR | KIV_MATERIAL, 0, W_COLOR_MATERIAL, KIV_MATERIAL},
+                    Adjustment{"ColourAndMaterialWithoutMaterials", KIV_COLOR | KIV_MATERIAL, NO_MATERIALS,
+                               std::string(W_COLOR) + W_MATERIAL, KIV_NONE},
+                    Adjustment{"EveryBit", ALL, 0, std::string(W_FLAT_SMOOTH) + W_COLOR_MATERIAL,
+                               KIV_SMOOTH | KIV_TEXTURE | KIV_MATERIAL},
+                    Adjustment{"EveryBitOnBareModel", ALL, NO_FACETNORMS | NO_NORMALS | NO_TEXCOORDS | NO_MATERIALS,
+                               std::string(W_FLAT) + W_SMOOTH + W_TEXTURE + W_COLOR + W_MATERIAL, KIV_NONE},
+                    Adjustment{"HigherBitsIgnored", 0xFFFFFF00u | KIV_SMOOTH, 0, "", KIV_SMOOTH}),
     adjustmentName);
 
 TEST(KivCompileList, WrapsOneDrawInANewListAndWarnsOnce) {

@@ -11,15 +11,13 @@
 
 namespace {
 
-std::vector<float> vertexArray(const KivModel* model)
-{
+std::vector<float> vertexArray(const KivModel* model) {
     return std::vector<float>(model->vertices + 3, model->vertices + 3 * (model->vertexcount + 1));
 }
 
 }  // namespace
 
-TEST(ScalarHelpers, MagnitudeAndLarger)
-{
+TEST(ScalarHelpers, MagnitudeAndLarger) {
     EXPECT_EQ(2.0f, kivMagnitude(-2.0f));
     EXPECT_EQ(3.0f, kivMagnitude(3.0f));
     EXPECT_EQ(5.0f, kivLarger(5.0f, -7.0f));
@@ -32,8 +30,7 @@ TEST(ScalarHelpers, MagnitudeAndLarger)
 
 // Each row: the vertices, the sizes kivBoundingSize reports, the factor
 // kivFitToUnitCube returns and the vertices afterwards, all exact.
-TEST(FitToUnitCube, BoundingSizeFactorAndResult)
-{
+TEST(FitToUnitCube, BoundingSizeFactorAndResult) {
     const float third = 1.0f / 3.0f;
     struct Row {
         const char* name;
@@ -42,9 +39,11 @@ TEST(FitToUnitCube, BoundingSizeFactorAndResult)
         float factor;
         std::vector<float> after;
     } rows[] = {
-        {"straddles the origin", {{-3, -1, -1}, {3, 1, 1}}, {6, 2, 2}, third,
-         {-1, -third, -third, 1, third, third}},
-        {"one side of the origin", {{2, 2, 2}, {4, 3, 3}, {3, 2.5f, 2.5f}}, {6, 5, 5}, third,
+        {"straddles the origin", {{-3, -1, -1}, {3, 1, 1}}, {6, 2, 2}, third, {-1, -third, -third, 1, third, third}},
+        {"one side of the origin",
+         {{2, 2, 2}, {4, 3, 3}, {3, 2.5f, 2.5f}},
+         {6, 5, 5},
+         third,
          {-third, (2 - 2.5f) * third, (2 - 2.5f) * third, third, 0.5f * third, 0.5f * third, 0, 0, 0}},
         {"single vertex", {{5, 0, 0}}, {10, 0, 0}, 0.2f, {0, 0, 0}},
         {"every vertex at the origin", {{0, 0, 0}, {0, 0, 0}}, {0, 0, 0}, 1.0f, {0, 0, 0, 0, 0, 0}},
@@ -73,8 +72,7 @@ TEST(FitToUnitCube, BoundingSizeFactorAndResult)
 
 // A second fit of a box that straddled the origin changes nothing; one that
 // did not was left smaller than the cube and is now enlarged to touch it.
-TEST(FitToUnitCube, FittingAgain)
-{
+TEST(FitToUnitCube, FittingAgain) {
     KivModel* straddling = makeModel({{-3, -1, -1}, {3, 1, 1}}, {});
     kivFitToUnitCube(straddling);
     std::vector<float> once = vertexArray(straddling);
@@ -92,8 +90,7 @@ TEST(FitToUnitCube, FittingAgain)
     kivDeleteModel(aside);
 }
 
-TEST(ScaleModel, MinusOneMirrorsVerticesOnly)
-{
+TEST(ScaleModel, MinusOneMirrorsVerticesOnly) {
     KivModel* model = makeModel({{1, -2, 3}, {0.5f, 0, -4}}, {{1, 2, 2}});
     kivFacetNormals(model);
     std::vector<float> facets(model->facetnorms, model->facetnorms + 6);
@@ -108,16 +105,14 @@ namespace {
 
 // A two-triangle model with normals, texture coordinates and facet normals,
 // every corner index distinct.
-KivModel* makeDressedModel()
-{
+KivModel* makeDressedModel() {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{1, 2, 3}, {2, 4, 3}});
     kivFacetNormals(model);
     model->normalcount = 6;
     model->normals = static_cast<float*>(std::calloc(3 * 7, sizeof(float)));
     model->texcoordcount = 6;
     model->texcoords = static_cast<float*>(std::calloc(2 * 7, sizeof(float)));
-    for (unsigned int i = 3; i < 21; ++i)
-        model->normals[i] = 0.25f * static_cast<float>(i) - 2.0f;
+    for (unsigned int i = 3; i < 21; ++i) model->normals[i] = 0.25f * static_cast<float>(i) - 2.0f;
     for (unsigned int t = 0; t < 2; ++t)
         for (unsigned int k = 0; k < 3; ++k) {
             model->triangles[t].normalindices[k] = 3 * t + k + 1;
@@ -128,8 +123,7 @@ KivModel* makeDressedModel()
 
 }  // namespace
 
-TEST(FlipWinding, ReversesCornersAndNegatesNormalsAndTwiceRestores)
-{
+TEST(FlipWinding, ReversesCornersAndNegatesNormalsAndTwiceRestores) {
     KivModel* model = makeDressedModel();
     std::vector<KivTriangle> triangles(model->triangles, model->triangles + 2);
     std::vector<float> normals(model->normals, model->normals + 21);
@@ -146,8 +140,7 @@ TEST(FlipWinding, ReversesCornersAndNegatesNormalsAndTwiceRestores)
         EXPECT_EQ(before.texcoordindices[2], after.texcoordindices[0]);
         EXPECT_EQ(before.facetindex, after.facetindex);
     }
-    for (unsigned int i = 3; i < 21; ++i)
-        EXPECT_EQ(-normals[i], model->normals[i]);
+    for (unsigned int i = 3; i < 21; ++i) EXPECT_EQ(-normals[i], model->normals[i]);
     EXPECT_EQ(-facets[5], model->facetnorms[5]);
 
     kivFlipWinding(model);
@@ -165,8 +158,7 @@ TEST(FlipWinding, ReversesCornersAndNegatesNormalsAndTwiceRestores)
 
 // The swaps of normal and texture indices hang on the counts: without
 // normals and texture coordinates whatever the slots hold stays put.
-TEST(FlipWinding, CountsZeroSwapOnlyVertexIndices)
-{
+TEST(FlipWinding, CountsZeroSwapOnlyVertexIndices) {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}});
     kivFacetNormals(model);
     KivTriangle& triangle = model->triangles[0];
@@ -183,8 +175,7 @@ TEST(FlipWinding, CountsZeroSwapOnlyVertexIndices)
     kivDeleteModel(model);
 }
 
-TEST(FitDeathTest, PreconditionsNameTheExpression)
-{
+TEST(FitDeathTest, PreconditionsNameTheExpression) {
     float sizes[3];
     EXPECT_DEATH(kivFitToUnitCube(nullptr), "precondition `model' failed");
     EXPECT_DEATH(kivBoundingSize(nullptr, sizes), "precondition `model' failed");

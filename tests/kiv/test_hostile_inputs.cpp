@@ -28,8 +28,7 @@ const char aLibrary[] =
     "newmtl blue\nKd 0 0 1\nillum 2\n";
 const char bLibrary[] = "Kd 0.5 0.5 0.5\nnewmtl green\nKd 0 1 0\nNs 1000\n";
 
-std::string hostileFiles(const std::string& extension)
-{
+std::string hostileFiles(const std::string& extension) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(hostileDir))
         if (entry.path().extension() == extension) names.push_back(entry.path().filename().string());
@@ -39,8 +38,7 @@ std::string hostileFiles(const std::string& extension)
     return joined;
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
+std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     size_t start = 0, end;
     while ((end = text.find('\n', start)) != std::string::npos) {
@@ -51,8 +49,7 @@ std::vector<std::string> lines(const std::string& text)
 }
 
 // A failure must say which function refused the input, as one complete line.
-void expectFailureMessage(const KivError& error)
-{
+void expectFailureMessage(const KivError& error) {
     std::string message = error.message;
     ASSERT_FALSE(message.empty());
     EXPECT_EQ(message.rfind("kiv", 0), 0u) << message;
@@ -60,14 +57,12 @@ void expectFailureMessage(const KivError& error)
     EXPECT_EQ(message.back(), '\n') << message;
 }
 
-void expectSoundModel(const KivModel* model)
-{
+void expectSoundModel(const KivModel* model) {
     char fault[256];
     EXPECT_STREQ(modelBoundsFault(model, fault, sizeof fault), "");
 }
 
-void expectSoundMaterials(const KivModel* model)
-{
+void expectSoundMaterials(const KivModel* model) {
     ASSERT_GE(model->materialcount, 1u);
     ASSERT_NE(model->materials, nullptr);
     EXPECT_STREQ(model->materials[0].name, "default");
@@ -77,8 +72,7 @@ void expectSoundMaterials(const KivModel* model)
     }
 }
 
-void parseOBJ(const std::string& text, const std::string& sourcepath)
-{
+void parseOBJ(const std::string& text, const std::string& sourcepath) {
     KivError error{};
     KivModel* model = kivParseOBJ(text.data(), text.size(), sourcepath.c_str(), &error);
     if (!model) {
@@ -89,16 +83,14 @@ void parseOBJ(const std::string& text, const std::string& sourcepath)
     kivDeleteModel(model);
 }
 
-KivModel* modelIn(const std::string& directory)
-{
+KivModel* modelIn(const std::string& directory) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->sourcepath = copyString((directory + "/host.obj").c_str());
     model->vertices = static_cast<float*>(std::calloc(3, sizeof(float)));
     return model;
 }
 
-void parseMTL(const std::string& text)
-{
+void parseMTL(const std::string& text) {
     KivModel* model = modelIn("/nonexistent");
     KivError error{};
     if (kivParseMTL(model, text.data(), text.size(), &error))
@@ -110,8 +102,7 @@ void parseMTL(const std::string& text)
 
 // On failure the sizes stay as they were; on success the block holds
 // width * height * 3 bytes (the sanitizer build checks the last one).
-void readPPM(const std::string& path)
-{
+void readPPM(const std::string& path) {
     int width = -7, height = -9;
     unsigned char* pixels = kivReadPPM(path.c_str(), &width, &height);
     if (!pixels) {
@@ -126,8 +117,7 @@ void readPPM(const std::string& path)
     std::free(pixels);
 }
 
-TEST(HostileInputs, CommittedOBJFilesGiveSoundModelsOrMessages)
-{
+TEST(HostileInputs, CommittedOBJFilesGiveSoundModelsOrMessages) {
     for (const std::string& name : lines(hostileFiles(".obj"))) {
         SCOPED_TRACE(name);
         KivError error{};
@@ -141,8 +131,7 @@ TEST(HostileInputs, CommittedOBJFilesGiveSoundModelsOrMessages)
     }
 }
 
-TEST(HostileInputs, CommittedMTLFilesGiveSoundTablesOrMessages)
-{
+TEST(HostileInputs, CommittedMTLFilesGiveSoundTablesOrMessages) {
     for (const std::string& name : lines(hostileFiles(".mtl"))) {
         SCOPED_TRACE(name);
         KivModel* model = modelIn(hostileDir);
@@ -155,8 +144,7 @@ TEST(HostileInputs, CommittedMTLFilesGiveSoundTablesOrMessages)
     }
 }
 
-TEST(HostileInputs, CommittedPPMFilesGiveWholeImagesOrNull)
-{
+TEST(HostileInputs, CommittedPPMFilesGiveWholeImagesOrNull) {
     for (const std::string& name : lines(hostileFiles(".ppm"))) {
         SCOPED_TRACE(name);
         readPPM(hostileDir + "/" + name);
@@ -166,8 +154,7 @@ TEST(HostileInputs, CommittedPPMFilesGiveWholeImagesOrNull)
 // Cases the committed files cannot hold: 100,000-character lines and tokens
 // in every position a reader copies text from, and faces far longer than
 // any buffer a reader might keep per face.
-TEST(HostileInputs, GeneratedLongLinesTokensAndFaces)
-{
+TEST(HostileInputs, GeneratedLongLinesTokensAndFaces) {
     TempDir dir;
     dir.write("a.mtl", aLibrary);
     dir.write("b.mtl", bLibrary);
@@ -226,8 +213,7 @@ TEST(HostileInputs, GeneratedLongLinesTokensAndFaces)
 
 // A library name that reaches a pipe must fail at once rather than wait for
 // a writer (a device such as /dev/zero is a committed case).
-TEST(HostileInputs, LibraryNamingAPipeFails)
-{
+TEST(HostileInputs, LibraryNamingAPipeFails) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("pipe.mtl").c_str(), 0600), 0);
     const std::string text = "mtllib pipe.mtl\nv 0 0 0\nf 1 1 1\n";
@@ -238,8 +224,7 @@ TEST(HostileInputs, LibraryNamingAPipeFails)
 }
 
 // A fan of n corners is n - 2 triangles however long the face.
-TEST(HostileInputs, TenThousandCornerFaceKeepsEveryTriangle)
-{
+TEST(HostileInputs, TenThousandCornerFaceKeepsEveryTriangle) {
     std::string text;
     for (int k = 1; k <= 10000; ++k) text += "v " + std::to_string(k) + " " + std::to_string(k % 7) + " 0\n";
     text += "f";
@@ -259,8 +244,7 @@ TEST(HostileInputs, TenThousandCornerFaceKeepsEveryTriangle)
 
 // Every prefix of a file that uses each construct: cuts inside keywords,
 // names, numbers, corners and line ends.
-TEST(HostileInputs, EveryPrefixOfValidFilesIsReadSafely)
-{
+TEST(HostileInputs, EveryPrefixOfValidFilesIsReadSafely) {
     TempDir dir;
     dir.write("a.mtl", aLibrary);
     dir.write("b.mtl", bLibrary);
@@ -286,4 +270,4 @@ TEST(HostileInputs, EveryPrefixOfValidFilesIsReadSafely)
     }
 }
 
-} // namespace
+}  // namespace

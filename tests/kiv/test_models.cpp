@@ -17,15 +17,13 @@
 
 namespace {
 
-bool runGenerator(const std::string& directory)
-{
+bool runGenerator(const std::string& directory) {
     std::string command = std::string("'") + TARNOWEL_MAKE_MODELS + "' '" + directory + "'";
     return std::system(command.c_str()) == 0;
 }
 
 // The eight files, generated once per test process.
-const TempDir& models()
-{
+const TempDir& models() {
     static TempDir dir;
     static bool made = runGenerator(dir.path);
     EXPECT_TRUE(made);
@@ -56,8 +54,7 @@ class ModelFile : public testing::TestWithParam<ModelCase> {};
 
 // Read, fitted and smoothed as the application does it, without a word on
 // either stream; every group with faces has a material of its own library.
-TEST_P(ModelFile, ReadsBackCleanlyWithItsMaterials)
-{
+TEST_P(ModelFile, ReadsBackCleanlyWithItsMaterials) {
     const ModelCase& c = GetParam();
     std::string path = models().file(c.file);
     KivError error{};
@@ -81,8 +78,7 @@ TEST_P(ModelFile, ReadsBackCleanlyWithItsMaterials)
     std::set<unsigned int> materials;
     unsigned int filled = 0;
     for (const KivGroup* g = model->groups; g; g = g->next) {
-        if (g->trianglecount == 0)
-            continue;
+        if (g->trianglecount == 0) continue;
         ++filled;
         EXPECT_NE(g->material, 0u) << "group" << g->name << " has no material of its own";
         materials.insert(g->material);
@@ -99,15 +95,13 @@ TEST_P(ModelFile, ReadsBackCleanlyWithItsMaterials)
 }
 
 // Every face line uses the file's form; polygon files keep larger faces.
-TEST_P(ModelFile, FacesUseTheFileForm)
-{
+TEST_P(ModelFile, FacesUseTheFileForm) {
     const ModelCase& c = GetParam();
     std::istringstream text(readFile(models().file(c.file)));
     std::string line;
     unsigned int faces = 0, largest = 0;
     while (std::getline(text, line)) {
-        if (line.compare(0, 2, "f ") != 0)
-            continue;
+        if (line.compare(0, 2, "f ") != 0) continue;
         ++faces;
         std::istringstream corners(line.substr(2));
         std::string corner;
@@ -130,8 +124,7 @@ TEST_P(ModelFile, FacesUseTheFileForm)
         EXPECT_EQ(largest, 3u);
 }
 
-std::string caseName(const testing::TestParamInfo<ModelCase>& param)
-{
+std::string caseName(const testing::TestParamInfo<ModelCase>& param) {
     std::string name = param.param.file;
     name = name.substr(0, name.find('.'));
     name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
@@ -141,23 +134,18 @@ std::string caseName(const testing::TestParamInfo<ModelCase>& param)
 INSTANTIATE_TEST_SUITE_P(Generated, ModelFile, testing::ValuesIn(modelCases), caseName);
 
 // The football keeps its 12 black pentagons and 20 white hexagons as faces.
-TEST(ModelFiles, FootballHasTwelvePentagonsAndTwentyHexagons)
-{
+TEST(ModelFiles, FootballHasTwelvePentagonsAndTwentyHexagons) {
     std::istringstream text(readFile(models().file("soccerball.obj")));
     std::string line, material;
     std::map<std::string, std::map<unsigned int, unsigned int>> sizes;  // material -> corners -> faces
     while (std::getline(text, line)) {
-        if (line.compare(0, 7, "usemtl ") == 0)
-            material = line.substr(7);
-        if (line.compare(0, 2, "f ") != 0)
-            continue;
+        if (line.compare(0, 7, "usemtl ") == 0) material = line.substr(7);
+        if (line.compare(0, 2, "f ") != 0) continue;
         std::istringstream corners(line.substr(2));
         std::string corner;
         unsigned int count = 0;
-        while (corners >> corner)
-            ++count;
-        if (count >= 5)
-            ++sizes[material][count];
+        while (corners >> corner) ++count;
+        if (count >= 5) ++sizes[material][count];
     }
     std::map<std::string, std::map<unsigned int, unsigned int>> expected = {{"black_leather", {{5, 12}}},
                                                                             {"white_leather", {{6, 20}}}};
@@ -165,8 +153,7 @@ TEST(ModelFiles, FootballHasTwelvePentagonsAndTwentyHexagons)
 }
 
 // Two runs write the same bytes, so the build's output does not drift.
-TEST(ModelFiles, GenerationIsRepeatable)
-{
+TEST(ModelFiles, GenerationIsRepeatable) {
     TempDir again;
     ASSERT_TRUE(runGenerator(again.path));
     for (const ModelCase& c : modelCases) {

@@ -19,70 +19,67 @@ struct Vec {
     float x, y, z;
 };
 
-Vec normalAt(const float* array, unsigned int index)
-{
+Vec normalAt(const float* array, unsigned int index) {
     return {array[3 * index], array[3 * index + 1], array[3 * index + 2]};
 }
 
 // (x, y, z) scaled to unit length the way the library does it: float sum of
 // squares, double square root rounded to float, float divisions.
-Vec unit(float x, float y, float z)
-{
+Vec unit(float x, float y, float z) {
     float length = static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
     return {x / length, y / length, z / length};
 }
 
-void expectSameBits(Vec expected, Vec actual, const std::string& where)
-{
+void expectSameBits(Vec expected, Vec actual, const std::string& where) {
     EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(Vec)))
-        << where << ": expected (" << expected.x << ", " << expected.y << ", " << expected.z << ") got ("
-        << actual.x << ", " << actual.y << ", " << actual.z << ")";
+        << where << ": expected (" << expected.x << ", " << expected.y << ", " << expected.z << ") got (" << actual.x
+        << ", " << actual.y << ", " << actual.z << ")";
 }
 
 // A unit cube, every face split into two triangles wound counter-clockwise
 // seen from outside. Vertex 1 is the origin, 7 the far corner (1, 1, 1).
-KivModel* makeCube()
-{
+KivModel* makeCube() {
     return makeModel({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-                     {{1, 4, 3}, {1, 3, 2},     // -z
-                      {5, 6, 7}, {5, 7, 8},     // +z
-                      {1, 2, 6}, {1, 6, 5},     // -y
-                      {4, 8, 7}, {4, 7, 3},     // +y
-                      {1, 5, 8}, {1, 8, 4},     // -x
-                      {2, 3, 7}, {2, 7, 6}});   // +x
+                     {{1, 4, 3},
+                      {1, 3, 2},  // -z
+                      {5, 6, 7},
+                      {5, 7, 8},  // +z
+                      {1, 2, 6},
+                      {1, 6, 5},  // -y
+                      {4, 8, 7},
+                      {4, 7, 3},  // +y
+                      {1, 5, 8},
+                      {1, 8, 4},  // -x
+                      {2, 3, 7},
+                      {2, 7, 6}});  // +x
 }
 
-bool allFinite(const float* array, unsigned int count)
-{
+bool allFinite(const float* array, unsigned int count) {
     for (unsigned int i = 3; i < 3 * (count + 1); ++i)
-        if (!std::isfinite(array[i]))
-            return false;
+        if (!std::isfinite(array[i])) return false;
     return true;
 }
-
 
 // Vertex normals the plain way, for comparison: each vertex's corners in a
 // linked list, each new corner put at the head, so a list runs from the
 // highest triangle (and corner) down. Same arithmetic, same numbering as
 // the library's; writes the normals and the corners' indices it would give.
 struct ReferenceNormals {
-    std::vector<float> normals;  // 3 per normal, slot 0 included
+    std::vector<float> normals;               // 3 per normal, slot 0 included
     std::vector<unsigned int> cornerNormals;  // 3 per triangle
     std::string messages;
 };
 
-const float* referenceFacet(const KivModel* model, unsigned int t)
-{
+const float* referenceFacet(const KivModel* model, unsigned int t) {
     static const float zero[3] = {0, 0, 0};
     unsigned int index = model->triangles[t].facetindex;
     return index == 0 || index > model->facetnormcount ? zero : &model->facetnorms[3 * index];
 }
 
-ReferenceNormals referenceVertexNormals(const KivModel* model, float angle)
-{
+ReferenceNormals referenceVertexNormals(const KivModel* model, float angle) {
     auto isZero = [](const float* v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; };
-    const float threshold = static_cast<float>(
-        std::cos(static_cast<double>(angle) * static_cast<double>(3.1415927f) / 180.0));
+    const float threshold =
+        static_cast<float>(std::cos(static_cast<double>(angle) * static_cast<double>(3.1415927f) / 180.0));
     struct Entry {
         unsigned int triangle, corner;
         int next;
@@ -92,8 +89,7 @@ ReferenceNormals referenceVertexNormals(const KivModel* model, float angle)
     for (unsigned int t = 0; t < model->trianglecount; ++t)
         for (unsigned int k = 0; k < 3; ++k) {
             unsigned int vertex = model->triangles[t].vertexindices[k];
-            if (vertex == 0 || vertex > model->vertexcount)
-                continue;
+            if (vertex == 0 || vertex > model->vertexcount) continue;
             entries.push_back({t, k, heads[vertex]});
             heads[vertex] = static_cast<int>(entries.size()) - 1;
         }
@@ -118,8 +114,7 @@ ReferenceNormals referenceVertexNormals(const KivModel* model, float angle)
             bool joins = !isZero(reference) && !isZero(facet) && kivDotProduct(facet, reference) > threshold;
             averaged.push_back(joins);
             if (joins)
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += facet[c];
+                for (int c = 0; c < 3; ++c) sum[c] += facet[c];
         }
         unsigned int shared = 0;
         if (std::find(averaged.begin(), averaged.end(), true) != averaged.end()) {
@@ -143,13 +138,11 @@ ReferenceNormals referenceVertexNormals(const KivModel* model, float angle)
 // A random mesh on a small integer grid, so that faces share planes and
 // vertices: some vertices unused, some triangles naming a vertex twice or
 // lying on a line, a few corners off the vertex array.
-KivModel* makeRandomMesh(std::mt19937& random, unsigned int vertexcount, unsigned int trianglecount)
-{
+KivModel* makeRandomMesh(std::mt19937& random, unsigned int vertexcount, unsigned int trianglecount) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->vertexcount = vertexcount;
     model->vertices = static_cast<float*>(std::calloc(3 * (vertexcount + 1), sizeof(float)));
-    for (unsigned int i = 3; i < 3 * (vertexcount + 1); ++i)
-        model->vertices[i] = static_cast<float>(random() % 3);
+    for (unsigned int i = 3; i < 3 * (vertexcount + 1); ++i) model->vertices[i] = static_cast<float>(random() % 3);
     model->trianglecount = trianglecount;
     model->triangles = static_cast<KivTriangle*>(std::calloc(trianglecount + 1, sizeof(KivTriangle)));
     for (unsigned int t = 0; t < trianglecount; ++t)
@@ -168,8 +161,7 @@ KivModel* makeRandomMesh(std::mt19937& random, unsigned int vertexcount, unsigne
 
 // A bumpy grid of n x n vertices, every one used, two triangles a cell all
 // facing up: at 90 degrees every corner of a vertex shares its normal.
-KivModel* makeHeightField(std::mt19937& random, unsigned int n)
-{
+KivModel* makeHeightField(std::mt19937& random, unsigned int n) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->vertexcount = n * n;
     model->vertices = static_cast<float*>(std::calloc(3 * (n * n + 1), sizeof(float)));
@@ -196,8 +188,7 @@ KivModel* makeHeightField(std::mt19937& random, unsigned int n)
 
 }  // namespace
 
-TEST(VectorHelpers, DotCrossAndUnit)
-{
+TEST(VectorHelpers, DotCrossAndUnit) {
     float u[3] = {1, 2, 3};
     float v[3] = {4, -5, 6};
     EXPECT_EQ(12.0f, kivDotProduct(u, v));
@@ -224,8 +215,7 @@ TEST(VectorHelpers, DotCrossAndUnit)
 // kivMakeUnit against the length taken in double precision and rounded to
 // float, bit for bit, on vectors of every magnitude, tiny and huge ones
 // included.
-TEST(VectorHelpers, MakeUnitMatchesTheDoubleLength)
-{
+TEST(VectorHelpers, MakeUnitMatchesTheDoubleLength) {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
     for (int i = 0; i < 200000; ++i) {
@@ -246,8 +236,7 @@ TEST(VectorHelpers, MakeUnitMatchesTheDoubleLength)
 // triangle at a time, bit for bit: triangles of zero area, so small that the
 // length underflows, so large that it overflows, corners off the vertex
 // array, and counts that are no multiple of four.
-TEST(FacetNormals, MatchTheHelpersTriangleByTriangle)
-{
+TEST(FacetNormals, MatchTheHelpersTriangleByTriangle) {
     std::mt19937 random(9);
     std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
     for (unsigned int trianglecount : {0u, 1u, 3u, 4u, 5u, 8u, 1001u, 4096u}) {
@@ -264,7 +253,7 @@ TEST(FacetNormals, MatchTheHelpersTriangleByTriangle)
             for (int k = 0; k < 3; ++k) {
                 unsigned int index = 1 + static_cast<unsigned int>(random() % model->vertexcount);
                 if (t % 9 == 4 && k == 2) index = model->triangles[t].vertexindices[0];  // zero area
-                if (t == 2000) index = k == 1 ? model->vertexcount + 1 : index;        // off the array
+                if (t == 2000) index = k == 1 ? model->vertexcount + 1 : index;          // off the array
                 model->triangles[t].vertexindices[k] = index;
             }
         kivFacetNormals(model);
@@ -294,8 +283,7 @@ TEST(FacetNormals, MatchTheHelpersTriangleByTriangle)
     }
 }
 
-TEST(FacetNormals, FollowTheRightHandRule)
-{
+TEST(FacetNormals, FollowTheRightHandRule) {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 2}});
     kivFacetNormals(model);
     ASSERT_EQ(2u, model->facetnormcount);
@@ -306,8 +294,7 @@ TEST(FacetNormals, FollowTheRightHandRule)
     kivDeleteModel(model);
 }
 
-TEST(FacetNormals, NoTrianglesAndNoVertexGetNoNormal)
-{
+TEST(FacetNormals, NoTrianglesAndNoVertexGetNoNormal) {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}}, {});
     kivFacetNormals(model);
     EXPECT_EQ(0u, model->facetnormcount);
@@ -315,9 +302,10 @@ TEST(FacetNormals, NoTrianglesAndNoVertexGetNoNormal)
 
     testing::internal::CaptureStderr();
     kivVertexNormals(model, 90);
-    EXPECT_EQ("kivVertexNormals(): vertex w/o a triangle\n"
-              "kivVertexNormals(): vertex w/o a triangle\n",
-              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(
+        "kivVertexNormals(): vertex w/o a triangle\n"
+        "kivVertexNormals(): vertex w/o a triangle\n",
+        testing::internal::GetCapturedStderr());
     EXPECT_EQ(0u, model->normalcount);
     kivDeleteModel(model);
 }
@@ -325,15 +313,14 @@ TEST(FacetNormals, NoTrianglesAndNoVertexGetNoNormal)
 // At 90 degrees the threshold lies just below 0, so faces at right angles
 // average: each cube corner gets one shared normal leaning towards the face
 // that has two triangles there.
-TEST(VertexNormals, CubeAt90SharesOneNormalPerVertex)
-{
+TEST(VertexNormals, CubeAt90SharesOneNormalPerVertex) {
     KivModel* model = makeCube();
     kivFacetNormals(model);
     kivVertexNormals(model, 90);
     ASSERT_EQ(8u, model->normalcount);
 
     // The sum of the facet normals meeting at each vertex, one per corner.
-    const Vec sums[9] = {{0, 0, 0},  {-2, -2, -2}, {2, -1, -1}, {1, 1, -2}, {-1, 2, -1},
+    const Vec sums[9] = {{0, 0, 0},   {-2, -2, -2}, {2, -1, -1}, {1, 1, -2}, {-1, 2, -1},
                          {-1, -1, 2}, {1, -2, 1},   {2, 2, 2},   {-2, 1, 1}};
     for (unsigned int i = 1; i <= 8; ++i)
         expectSameBits(unit(sums[i].x, sums[i].y, sums[i].z), normalAt(model->normals, i),
@@ -347,8 +334,7 @@ TEST(VertexNormals, CubeAt90SharesOneNormalPerVertex)
 // At 89 degrees only triangles facing like the vertex's highest-numbered
 // triangle average; every other corner gets its own copy, so each corner's
 // normal is its triangle's facet normal, and the numbering is visible.
-TEST(VertexNormals, CubeAt89KeepsEveryEdgeSharp)
-{
+TEST(VertexNormals, CubeAt89KeepsEveryEdgeSharp) {
     KivModel* model = makeCube();
     kivFacetNormals(model);
     kivVertexNormals(model, 89);
@@ -364,16 +350,15 @@ TEST(VertexNormals, CubeAt89KeepsEveryEdgeSharp)
     // (triangles 11, 10, 4, 1) follows directly.
     struct Expected {
         unsigned int triangle, corner, normal;
-    } expected[] = {{9, 0, 1}, {8, 0, 1}, {5, 0, 2}, {4, 0, 3}, {1, 0, 4}, {0, 0, 5},
-                    {11, 0, 6}, {10, 0, 6}, {4, 1, 7}, {1, 2, 8}};
+    } expected[] = {{9, 0, 1}, {8, 0, 1},  {5, 0, 2},  {4, 0, 3}, {1, 0, 4},
+                    {0, 0, 5}, {11, 0, 6}, {10, 0, 6}, {4, 1, 7}, {1, 2, 8}};
     for (const Expected& e : expected)
         EXPECT_EQ(e.normal, model->triangles[e.triangle].normalindices[e.corner])
             << "triangle " << e.triangle << " corner " << e.corner;
     kivDeleteModel(model);
 }
 
-TEST(VertexNormals, RunningTwiceGivesTheSameNormals)
-{
+TEST(VertexNormals, RunningTwiceGivesTheSameNormals) {
     KivModel* model = makeCube();
     kivFacetNormals(model);
     kivVertexNormals(model, 89);
@@ -390,8 +375,7 @@ TEST(VertexNormals, RunningTwiceGivesTheSameNormals)
 // Two triangles on the edge 1-2 whose planes meet at 60 degrees: below the
 // crease angle the edge's vertices share the normalised sum, above it they
 // keep one facet normal per triangle.
-TEST(VertexNormals, CreaseAngleDecidesOverTwoFacesAt60Degrees)
-{
+TEST(VertexNormals, CreaseAngleDecidesOverTwoFacesAt60Degrees) {
     struct Row {
         float angle;
         unsigned int normalcount;
@@ -419,8 +403,7 @@ TEST(VertexNormals, CreaseAngleDecidesOverTwoFacesAt60Degrees)
             expectSameBits(a, normalAt(model->normals, t[0].normalindices[0]), where + " triangle 0");
             // Triangle 1 is the reference at both vertices: its normal is
             // the (renormalised) sum of itself alone.
-            expectSameBits(unit(b.x, b.y, b.z), normalAt(model->normals, t[1].normalindices[1]),
-                           where + " triangle 1");
+            expectSameBits(unit(b.x, b.y, b.z), normalAt(model->normals, t[1].normalindices[1]), where + " triangle 1");
         }
         // The vertices on one triangle only share that triangle's facet normal.
         expectSameBits(unit(a.x, a.y, a.z), normalAt(model->normals, t[0].normalindices[2]), where + " vertex 3");
@@ -429,8 +412,7 @@ TEST(VertexNormals, CreaseAngleDecidesOverTwoFacesAt60Degrees)
     }
 }
 
-TEST(VertexNormals, VertexWithoutTriangleIsReportedAndSkipped)
-{
+TEST(VertexNormals, VertexWithoutTriangleIsReportedAndSkipped) {
     KivModel* model = makeModel({{0, 0, 0}, {5, 5, 5}, {1, 0, 0}, {0, 1, 0}}, {{1, 3, 4}});
     kivFacetNormals(model);
     testing::internal::CaptureStderr();
@@ -446,8 +428,7 @@ TEST(VertexNormals, VertexWithoutTriangleIsReportedAndSkipped)
 // Triangle 0 names vertex 2 twice and has no area: its facet normal is
 // (0, 0, 0), which averages with nothing, so each of its two corners at
 // vertex 2 gets a copy of it, while triangle 1 keeps its own normal there.
-TEST(VertexNormals, ZeroAreaTriangleNamingAVertexTwiceStaysFinite)
-{
+TEST(VertexNormals, ZeroAreaTriangleNamingAVertexTwiceStaysFinite) {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 2}, {1, 2, 3}});
     kivFacetNormals(model);
     expectSameBits({0, 0, 0}, normalAt(model->facetnorms, 1), "zero-area facet");
@@ -472,8 +453,7 @@ TEST(VertexNormals, ZeroAreaTriangleNamingAVertexTwiceStaysFinite)
 // Hand-built models may name vertices the array does not have. Such a
 // triangle gets the zero facet normal; each corner off the array gets a copy
 // of it after all other normals, so every corner still names a normal.
-TEST(VertexNormals, CornersOutsideTheVertexArrayStayInBounds)
-{
+TEST(VertexNormals, CornersOutsideTheVertexArrayStayInBounds) {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 0, 900}});
     kivFacetNormals(model);
     expectSameBits({0, 0, 0}, normalAt(model->facetnorms, 2), "off-array facet");
@@ -496,8 +476,7 @@ TEST(VertexNormals, CornersOutsideTheVertexArrayStayInBounds)
 // The normals, their order and every corner's index must stay those of the
 // plain linked lists, bit for bit, on meshes with every oddity, at several
 // crease angles, also with some facet indices naming no facet normal.
-TEST(VertexNormals, MatchThePlainLinkedListsOnRandomMeshes)
-{
+TEST(VertexNormals, MatchThePlainLinkedListsOnRandomMeshes) {
     std::mt19937 random(1221);
     for (int round = 0; round < 44; ++round) {
         // The last rounds on smooth grids, where every vertex has one normal.
@@ -525,8 +504,7 @@ TEST(VertexNormals, MatchThePlainLinkedListsOnRandomMeshes)
     }
 }
 
-TEST(NormalsDeathTest, PreconditionsNameTheExpression)
-{
+TEST(NormalsDeathTest, PreconditionsNameTheExpression) {
     float v[3] = {1, 0, 0};
     EXPECT_DEATH(kivDotProduct(nullptr, v), "precondition `u' failed");
     EXPECT_DEATH(kivDotProduct(v, nullptr), "precondition `v' failed");

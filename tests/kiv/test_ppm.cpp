@@ -18,8 +18,7 @@ struct ReadCase {
     std::string pixels;
 };
 
-TEST(ReadPPM, ReadsTheHeaderForms)
-{
+TEST(ReadPPM, ReadsTheHeaderForms) {
     const std::string sixteen = std::string(48, '\x7f');
     const ReadCase cases[] = {
         {"comment, then numbers over two lines", "P6\n# made by hand\n2 1\n255\n" + PIXELS, 2, 1, PIXELS},
@@ -53,8 +52,7 @@ struct RefusalCase {
     const char* message;  // after "<path>: "
 };
 
-TEST(ReadPPM, RefusesBadFilesWithAMessageAndLeavesTheSizeAlone)
-{
+TEST(ReadPPM, RefusesBadFilesWithAMessageAndLeavesTheSizeAlone) {
     const RefusalCase cases[] = {
         {"ASCII PPM", "P3\n1 1 255\n1 2 3\n", "Not a raw PPM file\n"},
         {"magic not at the start", " P6\n1 1 255\n" + PIXELS, "Not a raw PPM file\n"},
@@ -89,8 +87,7 @@ TEST(ReadPPM, RefusesBadFilesWithAMessageAndLeavesTheSizeAlone)
     }
 }
 
-TEST(ReadPPM, UnopenableFileGivesTheSystemError)
-{
+TEST(ReadPPM, UnopenableFileGivesTheSystemError) {
     TempDir dir;
     const std::string path = dir.file("missing.ppm");
     int width = 17, height = 23;

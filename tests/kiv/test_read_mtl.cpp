@@ -14,31 +14,27 @@
 
 namespace {
 
-KivModel* modelAt(const std::string& sourcepath)
-{
+KivModel* modelAt(const std::string& sourcepath) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->sourcepath = copyString(sourcepath.c_str());
     return model;
 }
 
 // The library `text` read into a model beside it.
-KivModel* readLibrary(const TempDir& dir, const std::string& text)
-{
+KivModel* readLibrary(const TempDir& dir, const std::string& text) {
     dir.write("lib.mtl", text);
     KivModel* model = modelAt(dir.file("model.obj"));
     kivReadMTL(model, "lib.mtl");
     return model;
 }
 
-std::string names(const KivModel* model)
-{
+std::string names(const KivModel* model) {
     std::string text;
     for (unsigned int i = 0; i < model->materialcount; ++i) text += std::string("[") + model->materials[i].name + "]";
     return text;
 }
 
-std::string colour(const float* c)
-{
+std::string colour(const float* c) {
     char text[96];
     std::snprintf(text, sizeof text, "%g %g %g %g", c[0], c[1], c[2], c[3]);
     return text;
@@ -46,14 +42,12 @@ std::string colour(const float* c)
 
 // The shininess a file's Ns value gives: divided by 1000, then times 128,
 // each step in single precision.
-float scaled(float ns)
-{
+float scaled(float ns) {
     float s = ns / 1000.0f;
     return s * 128.0f;
 }
 
-TEST(ReadMTL, DefaultsAndMaterialsInFileOrder)
-{
+TEST(ReadMTL, DefaultsAndMaterialsInFileOrder) {
     TempDir dir;
     KivModel* model = readLibrary(dir, "");
     EXPECT_EQ(names(model), "[default]");
@@ -64,8 +58,9 @@ TEST(ReadMTL, DefaultsAndMaterialsInFileOrder)
     EXPECT_EQ(d.shininess, 65.0f);
     kivDeleteModel(model);
 
-    model = readLibrary(dir, "# two\nnewmtl red\nKa 0.1 0.2 0.3\nKd 1 0 0\nKs 0.5 0.5 0.5\n\nnewmtl blue\r\n"
-                             "  Kd 0 0 1\nKe 1 1 1\nillum 2\nd 0.5\nmap_Kd x.ppm\n");
+    model = readLibrary(dir,
+                        "# two\nnewmtl red\nKa 0.1 0.2 0.3\nKd 1 0 0\nKs 0.5 0.5 0.5\n\nnewmtl blue\r\n"
+                        "  Kd 0 0 1\nKe 1 1 1\nillum 2\nd 0.5\nmap_Kd x.ppm\n");
     EXPECT_EQ(names(model), "[default][red][blue]");
     EXPECT_EQ(colour(model->materials[1].ambient), "0.1 0.2 0.3 1");
     EXPECT_EQ(colour(model->materials[1].diffuse), "1 0 0 1");
@@ -77,8 +72,7 @@ TEST(ReadMTL, DefaultsAndMaterialsInFileOrder)
     kivDeleteModel(model);
 }
 
-TEST(ReadMTL, ColoursAndShininess)
-{
+TEST(ReadMTL, ColoursAndShininess) {
     struct Case {
         const char* text;
         float shininess;
@@ -112,8 +106,7 @@ TEST(ReadMTL, ColoursAndShininess)
     kivDeleteModel(model);
 }
 
-TEST(ReadMTL, NamesFollowTheNameArgumentRule)
-{
+TEST(ReadMTL, NamesFollowTheNameArgumentRule) {
     TempDir dir;
     KivModel* model = readLibrary(dir, "newmtl a b c\nnewmtl default\nnewmtl\nnewmtl  \nnewmtl red\r\nnew one\n");
     EXPECT_EQ(names(model), "[default][b][default][\n][  \n][red][one]");
@@ -123,8 +116,7 @@ TEST(ReadMTL, NamesFollowTheNameArgumentRule)
 // A colour line that runs on into a newmtl holds a material the counting
 // pass did not count; a "nan" line counted as a material may be read as a
 // number instead. Neither stores past the table nor leaves a nameless entry.
-TEST(ReadMTL, PassesThatDisagreeKeepTheTableSound)
-{
+TEST(ReadMTL, PassesThatDisagreeKeepTheTableSound) {
     TempDir dir;
     KivModel* model = readLibrary(dir, "Kd 1 0 0 newmtl extra\nKd 0 1 0\nNs 1000\n");
     EXPECT_EQ(names(model), "[default]");
@@ -138,8 +130,7 @@ TEST(ReadMTL, PassesThatDisagreeKeepTheTableSound)
     kivDeleteModel(model);
 }
 
-TEST(ReadMTL, LaterLibraryReplacesTheTable)
-{
+TEST(ReadMTL, LaterLibraryReplacesTheTable) {
     TempDir dir;
     dir.write("one.mtl", "newmtl a\nnewmtl b\n");
     dir.write("two.mtl", "newmtl c\n");
@@ -151,11 +142,16 @@ TEST(ReadMTL, LaterLibraryReplacesTheTable)
     kivDeleteModel(model);
 }
 
-TEST(ReadMTL, DirectoryOf)
-{
+TEST(ReadMTL, DirectoryOf) {
     const std::pair<const char*, const char*> cases[] = {
-        {"models/cube.obj", "models/"}, {"cube.obj", ""},    {"a\\b\\cube.obj", ""}, {"/abs/x/cube.obj", "/abs/x/"},
-        {"dir/", "dir/"},               {"/", "/"},          {"", ""},              {"a/b\\c.obj", "a/"},
+        {"models/cube.obj", "models/"},
+        {"cube.obj", ""},
+        {"a\\b\\cube.obj", ""},
+        {"/abs/x/cube.obj", "/abs/x/"},
+        {"dir/", "dir/"},
+        {"/", "/"},
+        {"", ""},
+        {"a/b\\c.obj", "a/"},
         {"../up.obj", "../"},
     };
     for (const auto& c : cases) {
@@ -167,8 +163,7 @@ TEST(ReadMTL, DirectoryOf)
 
 // The library is looked up in the directory of the model's source path; a
 // name with ".." is opened as given.
-TEST(ReadMTL, LibraryBesideTheModel)
-{
+TEST(ReadMTL, LibraryBesideTheModel) {
     TempDir dir;
     mkdir(dir.file("sub").c_str(), 0755);
     dir.write("sub/near.mtl", "newmtl near\n");
@@ -198,8 +193,7 @@ TEST(ReadMTL, LibraryBesideTheModel)
 // the parent holds.
 std::string childDirectory;
 
-TEST(ReadMTLExit, UnreadableLibrary)
-{
+TEST(ReadMTLExit, UnreadableLibrary) {
     std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
@@ -207,13 +201,17 @@ TEST(ReadMTLExit, UnreadableLibrary)
     EXPECT_EXIT(
         {
             childDirectory = dir.path;
-            std::atexit([] { if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {} });
+            std::atexit([] {
+                if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {
+                }
+            });
             if (chdir(dir.path.c_str()) != 0) std::abort();
             KivModel* model = modelAt("sub/model.obj");
             kivReadMTL(model, "../none.mtl");
             std::exit(0);
         },
-        testing::ExitedWithCode(1), "^kivReadMTL\\(\\) failed: can't open material file \"sub/\\.\\./none\\.mtl\"\\.\n$");
+        testing::ExitedWithCode(1),
+        "^kivReadMTL\\(\\) failed: can't open material file \"sub/\\.\\./none\\.mtl\"\\.\n$");
     GTEST_FLAG_SET(death_test_style, style);
 
     KivModel* model = modelAt(dir.file("sub/model.obj"));

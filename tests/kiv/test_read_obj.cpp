@@ -20,8 +20,7 @@
 namespace {
 
 // The corners of every triangle, "v/t/n" each, triangles separated by "|".
-std::string triangleList(const KivModel* model)
-{
+std::string triangleList(const KivModel* model) {
     std::string text;
     for (unsigned int i = 0; i < model->trianglecount; ++i) {
         const KivTriangle& t = model->triangles[i];
@@ -36,8 +35,7 @@ std::string triangleList(const KivModel* model)
 }
 
 // The groups from the head of the list: [name] material: triangle numbers.
-std::string groupList(const KivModel* model)
-{
+std::string groupList(const KivModel* model) {
     std::string text;
     for (const KivGroup* g = model->groups; g; g = g->next) {
         text += "[" + std::string(g->name) + "] " + std::to_string(g->material) + ":";
@@ -49,8 +47,7 @@ std::string groupList(const KivModel* model)
 
 // Every index a face form carries lies inside its array, and the groups hold
 // each triangle exactly once.
-void expectSound(const KivModel* model)
-{
+void expectSound(const KivModel* model) {
     std::vector<int> owners(model->trianglecount, 0);
     unsigned int sum = 0;
     for (const KivGroup* g = model->groups; g; g = g->next) {
@@ -72,14 +69,12 @@ void expectSound(const KivModel* model)
     }
 }
 
-KivModel* readText(const TempDir& dir, const std::string& text, const std::string& name = "model.obj")
-{
+KivModel* readText(const TempDir& dir, const std::string& text, const std::string& name = "model.obj") {
     return kivReadOBJ(dir.write(name, text).c_str());
 }
 
 // A regular expression matching exactly `text`.
-std::string exactly(const std::string& text)
-{
+std::string exactly(const std::string& text) {
     std::string pattern = "^";
     for (char c : text) {
         if (std::strchr("\\^$.|?*+()[]{}", c)) pattern += '\\';
@@ -89,8 +84,7 @@ std::string exactly(const std::string& text)
 }
 
 // The given numbers of vertices, texture coordinates and normals, one a line.
-std::string elements(int vertices, int texcoords, int normals)
-{
+std::string elements(int vertices, int texcoords, int normals) {
     std::string text;
     for (int i = 1; i <= vertices; ++i) text += "v " + std::to_string(i) + " 0 0\n";
     for (int i = 1; i <= texcoords; ++i) text += "vt 0." + std::to_string(i) + " 0\n";
@@ -113,8 +107,7 @@ const FaceCase faceCases[] = {
     {"all three", "f 1/7/4 2/8/5 3/9/6\n", "1/7/4 2/8/5 3/9/6"},
     {"two corners repeat the last", "f 1 2\n", "1/0/0 2/0/0 2/0/0"},
     {"one corner", "f 5\n", "5/0/0 5/0/0 5/0/0"},
-    {"short corner keeps the previous numbers", "f 1/7/4 2/8/5 3 4/9/6\n",
-     "1/7/4 2/8/5 3/8/5 | 1/7/4 3/8/5 4/9/6"},
+    {"short corner keeps the previous numbers", "f 1/7/4 2/8/5 3 4/9/6\n", "1/7/4 2/8/5 3/8/5 | 1/7/4 3/8/5 4/9/6"},
     {"short normal corner", "f 1//4 2 3//6\n", "1/0/4 2/0/4 3/0/6"},
     {"first corner decides the form", "f 1 2/8 3/9\n", "1/0/0 2/0/0 2/0/0"},
     {"corners may run onto the next line", "f 1 2\n3\n", "1/0/0 2/0/0 3/0/0"},
@@ -127,8 +120,7 @@ const FaceCase faceCases[] = {
     {"skipped lines", "o thing\ns 1\nl 1 2\n# f 4 5 6\nf 1 2 3\n", "1/0/0 2/0/0 3/0/0"},
 };
 
-TEST(ReadOBJ, FaceFormsFansAndShortFaces)
-{
+TEST(ReadOBJ, FaceFormsFansAndShortFaces) {
     TempDir dir;
     for (const FaceCase& c : faceCases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +134,7 @@ TEST(ReadOBJ, FaceFormsFansAndShortFaces)
 // Plain faces are read in one sweep; a face whose first corner stands on the
 // next line goes the exact way. Both must give the same triangles, for
 // indices of every length and sign and faces of every size.
-TEST(ReadOBJ, PlainFacesReadAlikeEitherWay)
-{
+TEST(ReadOBJ, PlainFacesReadAlikeEitherWay) {
     const int count = 12000;
     std::mt19937 random(11);
     const char* forms[] = {"%d", "%d/%d", "%d//%d", "%d/%d/%d"};
@@ -185,8 +176,7 @@ TEST(ReadOBJ, PlainFacesReadAlikeEitherWay)
 // slashes at word ends or in threes, lines of about 64 and 128 bytes, a next
 // line that continues the face). Each must count and fill as the same face
 // read the exact way, its first corner on a line of its own.
-TEST(ReadOBJ, FaceLinesCountAlikeEitherWay)
-{
+TEST(ReadOBJ, FaceLinesCountAlikeEitherWay) {
     // Faces of v/t/n corners with trailing blanks, `length` bytes after the f.
     auto ofLength = [](size_t length) {
         std::string line;
@@ -194,14 +184,44 @@ TEST(ReadOBJ, FaceLinesCountAlikeEitherWay)
         return line + std::string(length - line.size(), ' ');
     };
     const std::string lines[] = {
-        " 1 2 3 4", " 1/2 3/4 5/6", " 1/2/3 4/5/6 7/8/9 1/2/3", " 1//2 3//4 5//6", "   1 2 3   ",
-        " 1/2/3 4/5 6/7/8", " 1/2 3/4/5 6/7", " 1//2 3/4 5//6", " 1/2/3 4//5 6/7/8", " 1 2/3 4",
-        " 1//2 3///4 5//6", " 1 2 3///4", " 1//2//3 4//5 6//7", " 1/2/3/4 5/6/7/8 9/1/2/3",
-        " 1/2/3 4/5 6/7/8/9 1/2/3", " 1/ 2 3", " 1 /2 3", " 1 2 3 /", " 12//34 5/6/7 8//9", " 1 2 3 # note", " 1\t2 3", " 1 2 -3", " 1 2 3\r", " 1 2\n3 4",
-        " 1 2\n -3 4", " 1/2/3 4/5/6\n\n7/8/9", " 00000001 2 3", " 0000002/1/1 3/1/1 4/1/1",
-        " 1//000000002 3//3 4//4", " 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7",
-        ofLength(63), ofLength(64), ofLength(65),
-        ofLength(126), ofLength(127), ofLength(128), ofLength(60) + "7/8/9", ofLength(120) + " 7/8/9",
+        " 1 2 3 4",
+        " 1/2 3/4 5/6",
+        " 1/2/3 4/5/6 7/8/9 1/2/3",
+        " 1//2 3//4 5//6",
+        "   1 2 3   ",
+        " 1/2/3 4/5 6/7/8",
+        " 1/2 3/4/5 6/7",
+        " 1//2 3/4 5//6",
+        " 1/2/3 4//5 6/7/8",
+        " 1 2/3 4",
+        " 1//2 3///4 5//6",
+        " 1 2 3///4",
+        " 1//2//3 4//5 6//7",
+        " 1/2/3/4 5/6/7/8 9/1/2/3",
+        " 1/2/3 4/5 6/7/8/9 1/2/3",
+        " 1/ 2 3",
+        " 1 /2 3",
+        " 1 2 3 /",
+        " 12//34 5/6/7 8//9",
+        " 1 2 3 # note",
+        " 1\t2 3",
+        " 1 2 -3",
+        " 1 2 3\r",
+        " 1 2\n3 4",
+        " 1 2\n -3 4",
+        " 1/2/3 4/5/6\n\n7/8/9",
+        " 00000001 2 3",
+        " 0000002/1/1 3/1/1 4/1/1",
+        " 1//000000002 3//3 4//4",
+        " 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7",
+        ofLength(63),
+        ofLength(64),
+        ofLength(65),
+        ofLength(126),
+        ofLength(127),
+        ofLength(128),
+        ofLength(60) + "7/8/9",
+        ofLength(120) + " 7/8/9",
         ofLength(120) + " 7/8 9",
     };
     TempDir dir;
@@ -224,16 +244,14 @@ TEST(ReadOBJ, FaceLinesCountAlikeEitherWay)
     }
 }
 
-TEST(ReadOBJ, RelativeIndicesCountFromTheElementsReadSoFar)
-{
+TEST(ReadOBJ, RelativeIndicesCountFromTheElementsReadSoFar) {
     TempDir dir;
     KivModel* model = readText(dir, elements(3, 0, 0) + "f -3 -2 -1\n" + "v 0 0 0\nv 0 0 0\nv 0 0 0\nf -1 -2 -6\n");
     EXPECT_EQ(triangleList(model), "1/0/0 2/0/0 3/0/0 | 6/0/0 5/0/0 1/0/0");
     kivDeleteModel(model);
 }
 
-TEST(ReadOBJ, ElementsInFileOrder)
-{
+TEST(ReadOBJ, ElementsInFileOrder) {
     TempDir dir;
     KivModel* model = readText(dir,
                                "v 1.5 -2e-3 +0.25\nvn 0 0 1\nvt 0.25 0.75 0.5\nv 4 5\n6\n"
@@ -253,8 +271,7 @@ TEST(ReadOBJ, ElementsInFileOrder)
 
 // Short keywords are told from the characters right after them: any blank
 // ends one, and so does the end of the text.
-TEST(ReadOBJ, KeywordsEndAtAnyBlankOrTheEndOfTheText)
-{
+TEST(ReadOBJ, KeywordsEndAtAnyBlankOrTheEndOfTheText) {
     TempDir dir;
     KivModel* model = readText(dir, "v\t1 2 3\nv\v4 5 6\r\nvt\f0.5 0.25\nvn\r\n0 0 1\nf\t1/1/1 2/1/1 1/1/1\nv");
     ASSERT_EQ(model->vertexcount, 3u);
@@ -277,12 +294,11 @@ TEST(ReadOBJ, KeywordsEndAtAnyBlankOrTheEndOfTheText)
 // not plainly "v ", "vn " or "vt " at its start ends the run and goes the
 // general way. With a comment between every two lines there are no runs:
 // both files must give the same elements and faces.
-TEST(ReadOBJ, ElementRunsReadLikeSingleLines)
-{
+TEST(ReadOBJ, ElementRunsReadLikeSingleLines) {
     const std::vector<std::string> lines = {
-        "v 1 2 3",       "v 4 5 6 7",       "v\t8 9 10",  "v  11 12 13", "  v 14 15 16",    "vn 0 0 1",
-        "vn 0 1 0\r",    "vt 0.5 0.25",     "vt 1 2 3",   "vn\t1 0 0",   "v 17\n18 19",    "v 1.5 -2.25 3",
-        "vt 0.125 1e-3", "v -0.000000 0 1", "f 1 2 3",    "v 20 21 22",  "vt 0.75 0.5\r", "v 23 24 25",
+        "v 1 2 3",       "v 4 5 6 7",       "v\t8 9 10", "v  11 12 13", "  v 14 15 16",  "vn 0 0 1",
+        "vn 0 1 0\r",    "vt 0.5 0.25",     "vt 1 2 3",  "vn\t1 0 0",   "v 17\n18 19",   "v 1.5 -2.25 3",
+        "vt 0.125 1e-3", "v -0.000000 0 1", "f 1 2 3",   "v 20 21 22",  "vt 0.75 0.5\r", "v 23 24 25",
     };
     std::string runs, single;
     for (const std::string& line : lines) {
@@ -307,8 +323,7 @@ TEST(ReadOBJ, ElementRunsReadLikeSingleLines)
     kivDeleteModel(b);
 }
 
-TEST(ReadOBJ, EmptyFileAndFileWithoutNormalsOrTexcoords)
-{
+TEST(ReadOBJ, EmptyFileAndFileWithoutNormalsOrTexcoords) {
     TempDir dir;
     KivModel* model = readText(dir, "");
     EXPECT_EQ(model->vertexcount, 0u);
@@ -332,11 +347,10 @@ TEST(ReadOBJ, EmptyFileAndFileWithoutNormalsOrTexcoords)
 
 // Numbers in the forms the formatted float conversion takes, compared with
 // the C library's own conversion of the same text.
-TEST(ReadOBJ, FloatsMatchTheCLibraryConversion)
-{
+TEST(ReadOBJ, FloatsMatchTheCLibraryConversion) {
     std::vector<std::string> numbers = {"0.1", "-0", "+.5", "5.", "3.4028235e38", "3.4028236e38", "1e39", "-1e39",
-                                        "1e-45", "1e-46", "1.17549435e-38", "7.0064923e-46", "0x1p3", "-0X1.8P1",
-                                        "inf", "-Infinity", "123456789012345678901234567890", "0.000000000000000000000000123",
+                                        "1e-45", "1e-46", "1.17549435e-38", "7.0064923e-46", "0x1p3", "-0X1.8P1", "inf",
+                                        "-Infinity", "123456789012345678901234567890", "0.000000000000000000000000123",
                                         "16777217", "33554435", "1.00000005960464477539062", "9007199254740993e-10",
                                         // just below a float halfway point, rounding onto it as a double
                                         "8.000001430511474", "-8.000001430511474"};
@@ -351,9 +365,9 @@ TEST(ReadOBJ, FloatsMatchTheCLibraryConversion)
     }
     // Fixed-point forms around the eight bytes a short decimal is read from:
     // every split of up to eight digits about the point, and what may follow.
-    for (const char* form : {"1.499951", "-1.499951", "+1.499951", "0.000000", "-0.000000", "9.999999",
-                             "1.4999515", "12.34567", "1234567.", ".1234567", "-.5", "5.", "1.5e3", "1.500000e1",
-                             "1.500000E-1", "1.50000e1", "0.0000001", "00000000.5", "1.2345678"})
+    for (const char* form : {"1.499951", "-1.499951", "+1.499951", "0.000000", "-0.000000", "9.999999", "1.4999515",
+                             "12.34567", "1234567.", ".1234567", "-.5", "5.", "1.5e3", "1.500000e1", "1.500000E-1",
+                             "1.50000e1", "0.0000001", "00000000.5", "1.2345678"})
         numbers.push_back(form);
     for (int i = 0; i < 3000; ++i) {
         char text[64];
@@ -383,10 +397,9 @@ TEST(ReadOBJ, FloatsMatchTheCLibraryConversion)
 // Element lines of the exporter's "%f" numbers under ten, with every sign
 // pattern, and lines that differ from that form in one place: each number
 // as the C library converts it.
-TEST(ReadOBJ, UsualElementLinesMatchTheCLibraryConversion)
-{
-    const char* odd[] = {"+1.500000", "12.345678", "1.5000000", "1.500000e1", "1.50000", "-.500000", "1.5",
-                         "-0.000000", "9.999999",  "0.000001",  "00.500000", "1.500000E2", "1.5e+001", "-2.5E-001"};
+TEST(ReadOBJ, UsualElementLinesMatchTheCLibraryConversion) {
+    const char* odd[] = {"+1.500000", "12.345678", "1.5000000", "1.500000e1", "1.50000",    "-.500000", "1.5",
+                         "-0.000000", "9.999999",  "0.000001",  "00.500000",  "1.500000E2", "1.5e+001", "-2.5E-001"};
     // Forms after which the next number would not be read: only ever last.
     const char* lastodd[] = {"1,500000", "2x500000", "1.50000x", "-3.14159-"};
     const char* separators[] = {"\t", "  ", " \t"};
@@ -410,7 +423,9 @@ TEST(ReadOBJ, UsualElementLinesMatchTheCLibraryConversion)
             std::string written = number;
             if (change == 0 && i == where) written = odd[random() % (sizeof odd / sizeof *odd)];
             if (change == 3 && i == where) written = lastodd[random() % (sizeof lastodd / sizeof *lastodd)];
-            text += (change == 1 && i == where ? separators[random() % 3] : change == 4 && i == where ? "," : " ") +
+            text += (change == 1 && i == where   ? separators[random() % 3]
+                     : change == 4 && i == where ? ","
+                                                 : " ") +
                     written;
             numbers[kind].push_back(change == 4 && i >= where ? "0" : written);
         }
@@ -435,8 +450,7 @@ TEST(ReadOBJ, UsualElementLinesMatchTheCLibraryConversion)
     kivDeleteModel(model);
 }
 
-TEST(ReadOBJ, GroupsInListOrderWithTheirTriangles)
-{
+TEST(ReadOBJ, GroupsInListOrderWithTheirTriangles) {
     TempDir dir;
     KivModel* model = readText(dir, elements(3, 0, 0) +
                                         "f 1 2 3\ng cube\nf 1 2 3\ng a b\nf 1 2 3\ng cube\nf 1 2 3\nf 1 2 3\n"
@@ -454,8 +468,7 @@ TEST(ReadOBJ, GroupsInListOrderWithTheirTriangles)
 // A g line longer than the 127 characters a rest-of-line read takes: the name
 // is those characters less the last, and what stands beyond is read on as
 // tokens (here a face).
-TEST(ReadOBJ, LongLinesAreCutAt127Characters)
-{
+TEST(ReadOBJ, LongLinesAreCutAt127Characters) {
     TempDir dir;
     std::string longname(126, 'n');
     KivModel* model = readText(dir, elements(3, 0, 0) + "g " + longname + "f 1 2 3\n");
@@ -464,14 +477,13 @@ TEST(ReadOBJ, LongLinesAreCutAt127Characters)
     kivDeleteModel(model);
 
     // Skipped lines (a comment, an unknown keyword) are skipped whole, however long.
-    model = readText(dir, elements(3, 0, 0) + "#" + std::string(200, 'c') + " f 1 2 3\no" + std::string(300, 'x') +
-                              " f 1 2 3\n");
+    model = readText(
+        dir, elements(3, 0, 0) + "#" + std::string(200, 'c') + " f 1 2 3\no" + std::string(300, 'x') + " f 1 2 3\n");
     EXPECT_EQ(model->trianglecount, 0u);
     kivDeleteModel(model);
 }
 
-TEST(ReadOBJ, MaterialsAssignedToGroups)
-{
+TEST(ReadOBJ, MaterialsAssignedToGroups) {
     TempDir dir;
     dir.write("a.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
     dir.write("b.mtl", "newmtl green\n");
@@ -504,8 +516,7 @@ TEST(ReadOBJ, MaterialsAssignedToGroups)
     kivDeleteModel(model);
 }
 
-TEST(ReadOBJ, UnknownMaterialNamesFallBackToDefault)
-{
+TEST(ReadOBJ, UnknownMaterialNamesFallBackToDefault) {
     TempDir dir;
     dir.write("a.mtl", "newmtl red\n");
     struct Case {
@@ -531,12 +542,10 @@ TEST(ReadOBJ, UnknownMaterialNamesFallBackToDefault)
     }
 }
 
-TEST(ReadOBJ, CarriageReturnLineEndsReadLikeLineFeeds)
-{
+TEST(ReadOBJ, CarriageReturnLineEndsReadLikeLineFeeds) {
     TempDir dir;
     dir.write("a.mtl", "newmtl red\r\nKd 1 0 0\r\n");
-    std::string text = elements(4, 2, 2) +
-                       "mtllib a.mtl\ng cube\nusemtl red\nf 1/1/1 2/2/2 3/1/2 4/2/1\ng\nf 1 2 3\n";
+    std::string text = elements(4, 2, 2) + "mtllib a.mtl\ng cube\nusemtl red\nf 1/1/1 2/2/2 3/1/2 4/2/1\ng\nf 1 2 3\n";
     KivModel* lf = readText(dir, text);
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -560,8 +569,7 @@ TEST(ReadOBJ, CarriageReturnLineEndsReadLikeLineFeeds)
 // Lines that make the filling pass meet what the counting pass did not count,
 // or miss what it counted: nothing is stored past the counted sizes and the
 // groups still hold exactly the triangles stored.
-TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts)
-{
+TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts) {
     TempDir dir;
     dir.write("a.mtl", "");
     struct Case {
@@ -572,8 +580,7 @@ TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts)
     } cases[] = {
         {"face after a vertex", "v 0 0 0\nv 1 0 0\nv 0 1 0 f\n1 2 3\nf 1 2 3\n", "1/0/0 2/0/0 3/0/0",
          "[default] 0: 0\n"},
-        {"vertex after a normal", "v 0 0 0\nvn 0 0 1 v\n7 8 9\nf 1 1 1\n", "1/0/0 1/0/0 1/0/0",
-         "[default] 0: 0\n"},
+        {"vertex after a normal", "v 0 0 0\nvn 0 0 1 v\n7 8 9\nf 1 1 1\n", "1/0/0 1/0/0 1/0/0", "[default] 0: 0\n"},
         {"face after a group the counting pass skipped", "v 0 0 0\ng a\nf 1 1 1\nvt 0 0 f 1 1 1 g b\nf 1 1 1\n",
          "1/0/0 1/0/0 1/0/0 | 1/0/0 1/0/0 1/0/0", "[ a] 0: 0 1\n[default] 0:\n"},
         {"face the filling pass skips", "v 0 0 0\nmtllib a.mtl" + std::string(130, ' ') + "f 1 1 1\nf 1 1 1\n",
@@ -609,25 +616,25 @@ struct FreshDeathTestChildren {
 std::string childDirectory;
 
 // In the child: work in the test's directory, and remove it at the exit.
-void enterForExit(const TempDir& dir)
-{
+void enterForExit(const TempDir& dir) {
     childDirectory = dir.path;
-    std::atexit([] { if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {} });
+    std::atexit([] {
+        if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {
+        }
+    });
     if (chdir(dir.path.c_str()) != 0) std::abort();
 }
 
 // Standard output into the stream the death test reads, standard error away.
 // (The fresh child's test main has already printed its banner there.)
-void swapStreams()
-{
+void swapStreams() {
     int captured = dup(2);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
     dup2(captured, 1);
 }
 
-void expectExit(const TempDir& dir, const std::string& name, const std::string& toStderr, const std::string& toStdout)
-{
+void expectExit(const TempDir& dir, const std::string& name, const std::string& toStderr, const std::string& toStdout) {
     EXPECT_EXIT(
         {
             enterForExit(dir);
@@ -646,15 +653,13 @@ void expectExit(const TempDir& dir, const std::string& name, const std::string& 
         testing::ExitedWithCode(1), "^(Running main\\(\\) from [^\n]*\n)?" + exactly(toStdout).substr(1));
 }
 
-TEST(ReadOBJExit, UnreadableFile)
-{
+TEST(ReadOBJExit, UnreadableFile) {
     FreshDeathTestChildren fresh;
     TempDir dir;
     expectExit(dir, "missing.obj", "kivReadOBJ() failed: can't open data file \"missing.obj\".\n", "");
 }
 
-TEST(ReadOBJExit, UnknownVertexKeyword)
-{
+TEST(ReadOBJExit, UnknownVertexKeyword) {
     FreshDeathTestChildren fresh;
     TempDir dir;
     std::string longtoken = "vq" + std::string(200, 'q');
@@ -670,8 +675,7 @@ TEST(ReadOBJExit, UnknownVertexKeyword)
     }
 }
 
-TEST(ReadOBJExit, MissingMaterialLibrary)
-{
+TEST(ReadOBJExit, MissingMaterialLibrary) {
     FreshDeathTestChildren fresh;
     TempDir dir;
     mkdir(dir.file("sub").c_str(), 0755);
@@ -679,8 +683,7 @@ TEST(ReadOBJExit, MissingMaterialLibrary)
     expectExit(dir, "sub/model.obj", "kivReadMTL() failed: can't open material file \"sub/../none.mtl\".\n", "");
 }
 
-TEST(ReadOBJExit, IndicesOutsideTheirArrays)
-{
+TEST(ReadOBJExit, IndicesOutsideTheirArrays) {
     FreshDeathTestChildren fresh;
     TempDir dir;
     const std::string header = elements(3, 2, 2);  // lines 1 to 7
@@ -720,8 +723,7 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays)
 // Every number of a long plain face checked against its own array: one past
 // the end in any slot of any corner is refused, even where it would fit
 // another array, and the last element of each is taken.
-TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray)
-{
+TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray) {
     struct Form {
         const char* name;
         std::vector<int> slots;  // 0 vertex, 1 texture coordinate, 2 normal
@@ -753,10 +755,10 @@ TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray)
                         KivModel* model = kivParseOBJ(text.data(), text.size(), "memory.obj", &error);
                         if (past) {
                             EXPECT_EQ(model, nullptr);
-                            EXPECT_EQ(std::string(error.message),
-                                      "kivReadOBJ() failed: \"memory.obj\" line " + std::to_string(faceline) + ": " +
-                                          kinds[slot] + " index " + std::to_string(counts[slot] + 1) +
-                                          " out of range.\n");
+                            EXPECT_EQ(std::string(error.message), "kivReadOBJ() failed: \"memory.obj\" line " +
+                                                                      std::to_string(faceline) + ": " + kinds[slot] +
+                                                                      " index " + std::to_string(counts[slot] + 1) +
+                                                                      " out of range.\n");
                         } else {
                             ASSERT_NE(model, nullptr);
                             ASSERT_EQ(model->trianglecount, 4u);
@@ -771,8 +773,7 @@ TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray)
 
 // The non-exiting entry point reports the same failures and releases what it
 // allocated (the sanitizer build checks for leaks).
-TEST(ReadOBJChecked, ReportsInsteadOfExiting)
-{
+TEST(ReadOBJChecked, ReportsInsteadOfExiting) {
     TempDir dir;
     dir.write("a.mtl", "newmtl red\n");
     KivError error;
@@ -781,7 +782,8 @@ TEST(ReadOBJChecked, ReportsInsteadOfExiting)
     EXPECT_EQ(error.status, 1);
     EXPECT_FALSE(error.tostdout);
     EXPECT_EQ(error.line, 5u);
-    EXPECT_EQ(std::string(error.message), "kivReadOBJ() failed: \"" + path + "\" line 5: vertex index 2 out of range.\n");
+    EXPECT_EQ(std::string(error.message),
+              "kivReadOBJ() failed: \"" + path + "\" line 5: vertex index 2 out of range.\n");
 
     path = dir.write("model.obj", "v 0 0 0\n\nvz\n");
     EXPECT_EQ(kivReadOBJChecked(path.c_str(), &error), nullptr);

@@ -10,23 +10,20 @@
 
 namespace {
 
-KivModel* emptyModel()
-{
+KivModel* emptyModel() {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->sourcepath = copyString("memory.obj");
     return model;
 }
 
-void addMaterials(KivModel* model, std::initializer_list<const char*> names)
-{
+void addMaterials(KivModel* model, std::initializer_list<const char*> names) {
     model->materialcount = static_cast<unsigned int>(names.size());
     model->materials = static_cast<KivMaterial*>(std::calloc(names.size(), sizeof(KivMaterial)));
     unsigned int i = 0;
     for (const char* name : names) model->materials[i++].name = copyString(name);
 }
 
-TEST(Records, EnsureGroupCreatesAtTheHeadOnce)
-{
+TEST(Records, EnsureGroupCreatesAtTheHeadOnce) {
     KivModel* model = emptyModel();
     KivGroup* first = kivEnsureGroup(model, "default");
     kivEnsureGroup(model, "a");
@@ -49,8 +46,7 @@ TEST(Records, EnsureGroupCreatesAtTheHeadOnce)
     kivDeleteModel(model);
 }
 
-TEST(Records, FindMaterialTakesTheFirstExactMatch)
-{
+TEST(Records, FindMaterialTakesTheFirstExactMatch) {
     KivModel* model = emptyModel();
     addMaterials(model, {"default", "red", "Blue", "red"});
     struct Case {
@@ -84,8 +80,7 @@ TEST(Records, FindMaterialTakesTheFirstExactMatch)
 // A model holding only what makeModel gives (no normals, texture
 // coordinates, facet normals, materials or library name) is released whole;
 // the sanitizer build checks that nothing leaks or is freed twice.
-TEST(Records, DeleteReleasesASparseModel)
-{
+TEST(Records, DeleteReleasesASparseModel) {
     kivDeleteModel(makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}}));
     kivDeleteModel(emptyModel());
     KivModel* model = emptyModel();
@@ -96,8 +91,7 @@ TEST(Records, DeleteReleasesASparseModel)
     kivDeleteModel(model);
 }
 
-TEST(RecordsDeath, NullModelIsACallersError)
-{
+TEST(RecordsDeath, NullModelIsACallersError) {
     EXPECT_DEATH(kivLookupGroup(nullptr, "a"), "precondition `model' failed");
     EXPECT_DEATH(kivEnsureGroup(nullptr, "a"), "precondition `model' failed");
     EXPECT_DEATH(kivDeleteModel(nullptr), "precondition `model' failed");

@@ -18,34 +18,30 @@
 // A fresh directory under /tmp, removed with everything in it at the end.
 struct TempDir {
     std::string path;
-    TempDir()
-    {
+    TempDir() {
         char pattern[] = "/tmp/kiv-test-XXXXXX";
         path = mkdtemp(pattern);
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::string command = "rm -rf '" + path + "'";
-        if (std::system(command.c_str()) != 0) {}
+        if (std::system(command.c_str()) != 0) {
+        }
     }
     std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string write(const std::string& name, const std::string& text) const
-    {
+    std::string write(const std::string& name, const std::string& text) const {
         std::ofstream(file(name), std::ios::binary) << text;
         return file(name);
     }
 };
 
-inline std::string readFile(const std::string& path)
-{
+inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline char* copyString(const char* text)
-{
+inline char* copyString(const char* text) {
     char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
     std::strcpy(copy, text);
     return copy;
@@ -53,10 +49,13 @@ inline char* copyString(const char* text)
 
 // A model with the given vertices and triangles (1-based vertex indices), all
 // in one group "default", no materials, as the reader would return it.
-struct Corner3 { unsigned int a, b, c; };
-struct Point3 { float x, y, z; };
-inline KivModel* makeModel(std::initializer_list<Point3> points, std::initializer_list<Corner3> faces)
-{
+struct Corner3 {
+    unsigned int a, b, c;
+};
+struct Point3 {
+    float x, y, z;
+};
+inline KivModel* makeModel(std::initializer_list<Point3> points, std::initializer_list<Corner3> faces) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->sourcepath = copyString("memory.obj");
     model->vertexcount = static_cast<unsigned int>(points.size());

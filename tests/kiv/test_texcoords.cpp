@@ -11,15 +11,13 @@
 
 namespace {
 
-uint32_t bitsOf(float f)
-{
+uint32_t bitsOf(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
 }
 
-void setNormals(KivModel* model, std::initializer_list<Point3> normals)
-{
+void setNormals(KivModel* model, std::initializer_list<Point3> normals) {
     std::free(model->normals);
     model->normalcount = static_cast<unsigned int>(normals.size());
     model->normals = static_cast<float*>(std::calloc(3 * (normals.size() + 1), sizeof(float)));
@@ -32,18 +30,18 @@ void setNormals(KivModel* model, std::initializer_list<Point3> normals)
     }
 }
 
-TEST(PlanarTexCoords, FittedModelSpansTheUnitSquareAlongX)
-{
+TEST(PlanarTexCoords, FittedModelSpansTheUnitSquareAlongX) {
     // Widest along x; after the fit x runs from -1 to 1.
-    KivModel* model = makeModel({{-3, -1, 0}, {3, 1, 0}, {-3, 0.75f, 0}, {0, 0, -1}, {1.5f, -0.5f, 1}},
-                                {{1, 2, 4}, {3, 5, 1}});
+    KivModel* model =
+        makeModel({{-3, -1, 0}, {3, 1, 0}, {-3, 0.75f, 0}, {0, 0, -1}, {1.5f, -0.5f, 1}}, {{1, 2, 4}, {3, 5, 1}});
     model->texcoordcount = 1;
     model->texcoords = static_cast<float*>(std::calloc(4, sizeof(float)));
     kivFitToUnitCube(model);
     kivPlanarTexCoords(model);
 
     ASSERT_EQ(model->texcoordcount, 5u);
-    const float expected[][2] = {{0, 0.5f}, {1, 0.5f}, {0, 0.5f}, {0.5f, 0.5f - 1.0f / 6.0f}, {0.75f, 0.5f + 1.0f / 6.0f}};
+    const float expected[][2] = {
+        {0, 0.5f}, {1, 0.5f}, {0, 0.5f}, {0.5f, 0.5f - 1.0f / 6.0f}, {0.75f, 0.5f + 1.0f / 6.0f}};
     for (unsigned int k = 1; k <= 5; ++k) {
         EXPECT_FLOAT_EQ(model->texcoords[2 * k], expected[k - 1][0]) << "vertex " << k;
         EXPECT_FLOAT_EQ(model->texcoords[2 * k + 1], expected[k - 1][1]) << "vertex " << k;
@@ -59,8 +57,7 @@ TEST(PlanarTexCoords, FittedModelSpansTheUnitSquareAlongX)
     kivDeleteModel(model);
 }
 
-TEST(PlanarTexCoords, ModelWithoutExtentStillGetsNumbers)
-{
+TEST(PlanarTexCoords, ModelWithoutExtentStillGetsNumbers) {
     KivModel* model = makeModel({{0, 0, 0}, {0, 0, 0}}, {{1, 2, 1}});
     kivPlanarTexCoords(model);
     for (unsigned int k = 1; k <= 2; ++k) {
@@ -70,8 +67,7 @@ TEST(PlanarTexCoords, ModelWithoutExtentStillGetsNumbers)
     kivDeleteModel(model);
 }
 
-TEST(SphereMapTexCoords, ValuesBitForBit)
-{
+TEST(SphereMapTexCoords, ValuesBitForBit) {
     // The constants are close to, not equal to, multiples of pi, and the
     // axes take their own branches: these are exact single-precision results.
     const float tinyY = 0x1.e39202p-74f;  // its square loses bits: y / r > 1
@@ -119,8 +115,7 @@ TEST(SphereMapTexCoords, ValuesBitForBit)
     kivDeleteModel(model);
 }
 
-TEST(SphereMapTexCoords, ReplacesCoordinatesAndFollowsNormalIndices)
-{
+TEST(SphereMapTexCoords, ReplacesCoordinatesAndFollowsNormalIndices) {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{1, 2, 3}, {2, 4, 3}});
     setNormals(model, {{0, 1, 0}, {0, -1, 0}});
     const unsigned int corners[2][3] = {{2, 1, 1}, {1, 2, 2}};
@@ -139,8 +134,7 @@ TEST(SphereMapTexCoords, ReplacesCoordinatesAndFollowsNormalIndices)
     kivDeleteModel(model);
 }
 
-TEST(TexCoordsDeathTest, PreconditionsNameTheExpression)
-{
+TEST(TexCoordsDeathTest, PreconditionsNameTheExpression) {
     EXPECT_DEATH(kivPlanarTexCoords(nullptr), "precondition `model' failed");
     EXPECT_DEATH(kivSphereMapTexCoords(nullptr), "precondition `model' failed");
     KivModel* model = makeModel({{1, 2, 3}}, {{1, 1, 1}});

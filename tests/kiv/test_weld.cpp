@@ -16,8 +16,8 @@ namespace {
 // The plain scan: each vector against every representative so far, the
 // first (lowest-numbered) match wins. Returns the representatives (1-based,
 // slot 0 unused) and each input's number.
-std::vector<float> referenceUnique(const std::vector<float>& vectors, float epsilon, std::vector<unsigned int>& numbers)
-{
+std::vector<float> referenceUnique(const std::vector<float>& vectors, float epsilon,
+                                   std::vector<unsigned int>& numbers) {
     const size_t count = vectors.size() / 3 - 1;
     std::vector<float> distinct(3, 0.0f);
     numbers.assign(count + 1, 0);
@@ -38,16 +38,12 @@ std::vector<float> referenceUnique(const std::vector<float>& vectors, float epsi
     return distinct;
 }
 
-bool sameFloats(const float* a, const float* b, size_t n)
-{
-    return std::memcmp(a, b, n * sizeof(float)) == 0;
-}
+bool sameFloats(const float* a, const float* b, size_t n) { return std::memcmp(a, b, n * sizeof(float)) == 0; }
 
 // Runs kivUniqueVectors on a copy of `vectors` and compares everything with
 // the reference: distinct count, representatives bit for bit, numbers in x,
 // untouched y and z.
-void expectSameAsScan(const std::vector<float>& vectors, float epsilon)
-{
+void expectSameAsScan(const std::vector<float>& vectors, float epsilon) {
     std::vector<unsigned int> expectedNumbers;
     const std::vector<float> expected = referenceUnique(vectors, epsilon, expectedNumbers);
     const unsigned int expectedCount = static_cast<unsigned int>(expected.size() / 3 - 1);
@@ -69,8 +65,7 @@ struct Builder {
     void add(float x, float y, float z) { v.insert(v.end(), {x, y, z}); }
 };
 
-void shuffle(Builder& b, std::mt19937& rng)
-{
+void shuffle(Builder& b, std::mt19937& rng) {
     const size_t count = b.v.size() / 3 - 1;
     for (size_t i = count; i > 1; --i) {
         const size_t j = 1 + rng() % i;
@@ -80,8 +75,7 @@ void shuffle(Builder& b, std::mt19937& rng)
     }
 }
 
-TEST(UniqueVectors, GridMatchesPlainScanOnRandomClustersAndChains)
-{
+TEST(UniqueVectors, GridMatchesPlainScanOnRandomClustersAndChains) {
     std::mt19937 rng(20261221);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (float epsilon : {0.5f, 0.1f, 0.0375f, 3.0f}) {
@@ -123,8 +117,7 @@ TEST(UniqueVectors, GridMatchesPlainScanOnRandomClustersAndChains)
     }
 }
 
-TEST(UniqueVectors, GridMatchesPlainScanOnCellBordersAndExactDistances)
-{
+TEST(UniqueVectors, GridMatchesPlainScanOnCellBordersAndExactDistances) {
     // Coordinates on and one float beside multiples of epsilon and of the
     // grid's slightly larger cells, so differences of exactly epsilon and
     // rounding at the cell borders both occur.
@@ -164,14 +157,20 @@ TEST(UniqueVectors, GridMatchesPlainScanOnCellBordersAndExactDistances)
     }
 }
 
-TEST(UniqueVectors, GridMatchesPlainScanOnExtremeValues)
-{
+TEST(UniqueVectors, GridMatchesPlainScanOnExtremeValues) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float tiny = std::numeric_limits<float>::denorm_min();
     const float big = std::numeric_limits<float>::max();
-    std::vector<float> values = {0.0f, -0.0f, tiny, -tiny, 2 * tiny, 1e-40f, 1.0f, std::nextafter(1.0f, 2.0f),
-                                 1e7f, std::nextafter(1e7f, 0.0f), 8.8e12f, -3e30f, big, -big, inf, -inf, nan};
+    std::vector<float> values = {0.0f,     -0.0f,
+                                 tiny,     -tiny,
+                                 2 * tiny, 1e-40f,
+                                 1.0f,     std::nextafter(1.0f, 2.0f),
+                                 1e7f,     std::nextafter(1e7f, 0.0f),
+                                 8.8e12f,  -3e30f,
+                                 big,      -big,
+                                 inf,      -inf,
+                                 nan};
     std::mt19937 rng(99);
     Builder b;
     for (int i = 0; i < 3000; ++i) {
@@ -184,8 +183,7 @@ TEST(UniqueVectors, GridMatchesPlainScanOnExtremeValues)
     }
 }
 
-TEST(UniqueVectors, WritesNumbersIntoXAndReturnsFirstOccurrences)
-{
+TEST(UniqueVectors, WritesNumbersIntoXAndReturnsFirstOccurrences) {
     Builder b;
     b.add(1.0f, 2.0f, 3.0f);
     b.add(5.0f, 6.0f, 7.0f);
@@ -209,8 +207,7 @@ struct WeldCase {
     std::vector<Corner3> expectedFaces;
 };
 
-KivModel* modelOf(const std::vector<Point3>& points, const std::vector<Corner3>& faces)
-{
+KivModel* modelOf(const std::vector<Point3>& points, const std::vector<Corner3>& faces) {
     KivModel* model = makeModel({}, {});
     std::free(model->vertices);
     std::free(model->triangles);
@@ -233,23 +230,50 @@ KivModel* modelOf(const std::vector<Point3>& points, const std::vector<Corner3>&
     return model;
 }
 
-TEST(WeldVertices, MergesAsDescribed)
-{
+TEST(WeldVertices, MergesAsDescribed) {
     const WeldCase cases[] = {
-        {"chain is not transitive", {{0, 0, 0}, {0.6f, 0, 0}, {1.2f, 0, 0}}, {{1, 2, 3}}, 1.0f,
-         {{0, 0, 0}, {1.2f, 0, 0}}, {{1, 1, 2}}},
-        {"epsilon 0 merges nothing", {{1, 1, 1}, {1, 1, 1}, {2, 2, 2}}, {{1, 2, 3}, {3, 2, 1}}, 0.0f,
-         {{1, 1, 1}, {1, 1, 1}, {2, 2, 2}}, {{1, 2, 3}, {3, 2, 1}}},
-        {"exact duplicates merge, later numbers drop", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
-         {{1, 2, 4}, {3, 4, 2}}, 1e-6f, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {1, 3, 2}}},
-        {"unused vertex keeps its place", {{0, 0, 0}, {5, 5, 5}, {1, 0, 0}, {0, 1, 0}}, {{1, 3, 4}}, 0.1f,
-         {{0, 0, 0}, {5, 5, 5}, {1, 0, 0}, {0, 1, 0}}, {{1, 3, 4}}},
-        {"nothing to merge", {{3, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.25f}, {0.1f, 0.1f, 2}}, {{1, 2, 3}, {2, 3, 4}}, 0.2f,
-         {{3, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.25f}, {0.1f, 0.1f, 2}}, {{1, 2, 3}, {2, 3, 4}}},
-        {"lowest-numbered representative wins", {{0, 0, 0}, {1.5f, 0, 0}, {0.8f, 0, 0}}, {{3, 2, 1}}, 1.0f,
-         {{0, 0, 0}, {1.5f, 0, 0}}, {{1, 2, 1}}},
-        {"one axis apart is apart", {{0, 0, 0}, {0.1f, 0.1f, 1.0f}}, {{1, 2, 2}}, 1.0f,
-         {{0, 0, 0}, {0.1f, 0.1f, 1.0f}}, {{1, 2, 2}}},
+        {"chain is not transitive",
+         {{0, 0, 0}, {0.6f, 0, 0}, {1.2f, 0, 0}},
+         {{1, 2, 3}},
+         1.0f,
+         {{0, 0, 0}, {1.2f, 0, 0}},
+         {{1, 1, 2}}},
+        {"epsilon 0 merges nothing",
+         {{1, 1, 1}, {1, 1, 1}, {2, 2, 2}},
+         {{1, 2, 3}, {3, 2, 1}},
+         0.0f,
+         {{1, 1, 1}, {1, 1, 1}, {2, 2, 2}},
+         {{1, 2, 3}, {3, 2, 1}}},
+        {"exact duplicates merge, later numbers drop",
+         {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+         {{1, 2, 4}, {3, 4, 2}},
+         1e-6f,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {{1, 2, 3}, {1, 3, 2}}},
+        {"unused vertex keeps its place",
+         {{0, 0, 0}, {5, 5, 5}, {1, 0, 0}, {0, 1, 0}},
+         {{1, 3, 4}},
+         0.1f,
+         {{0, 0, 0}, {5, 5, 5}, {1, 0, 0}, {0, 1, 0}},
+         {{1, 3, 4}}},
+        {"nothing to merge",
+         {{3, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.25f}, {0.1f, 0.1f, 2}},
+         {{1, 2, 3}, {2, 3, 4}},
+         0.2f,
+         {{3, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.25f}, {0.1f, 0.1f, 2}},
+         {{1, 2, 3}, {2, 3, 4}}},
+        {"lowest-numbered representative wins",
+         {{0, 0, 0}, {1.5f, 0, 0}, {0.8f, 0, 0}},
+         {{3, 2, 1}},
+         1.0f,
+         {{0, 0, 0}, {1.5f, 0, 0}},
+         {{1, 2, 1}}},
+        {"one axis apart is apart",
+         {{0, 0, 0}, {0.1f, 0.1f, 1.0f}},
+         {{1, 2, 2}},
+         1.0f,
+         {{0, 0, 0}, {0.1f, 0.1f, 1.0f}},
+         {{1, 2, 2}}},
         {"indices outside the array stay", {{0, 0, 0}, {0, 0, 0}}, {{0, 2, 3}}, 1.0f, {{0, 0, 0}}, {{0, 1, 3}}},
     };
     for (const WeldCase& c : cases) {
@@ -275,8 +299,7 @@ TEST(WeldVertices, MergesAsDescribed)
 
 // Beyond 2^24 vertices a float can no longer name every vertex: vertex
 // 2^24 + 1 would come back as 2^24. With epsilon 0 every number must stay.
-TEST(WeldVertices, RenumbersExactlyBeyondFloatRange)
-{
+TEST(WeldVertices, RenumbersExactlyBeyondFloatRange) {
     const unsigned int count = (1u << 24) + 3;
     KivModel* model = makeModel({}, {{count - 2, count - 1, count}});
     std::free(model->vertices);

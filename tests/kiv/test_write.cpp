@@ -41,14 +41,12 @@ const char mtlHeader[] =
     "#  \n"
     "\n";
 
-bool fileExists(const std::string& path)
-{
+bool fileExists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 }
 
-std::vector<std::string> directoryEntries(const std::string& path)
-{
+std::vector<std::string> directoryEntries(const std::string& path) {
     std::vector<std::string> names;
     DIR* directory = opendir(path.c_str());
     while (dirent* entry = readdir(directory))
@@ -59,14 +57,12 @@ std::vector<std::string> directoryEntries(const std::string& path)
     return names;
 }
 
-std::string formatFloat(float value)
-{
+std::string formatFloat(float value) {
     char text[kivNumberRoom];
     return std::string(text, kivFormatFloat(value, text));
 }
 
-std::string printfFloat(float value)
-{
+std::string printfFloat(float value) {
     char text[128];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
     return text;
@@ -74,14 +70,12 @@ std::string printfFloat(float value)
 
 // Gives the model a material table: "default" first, then the given names,
 // with recognisable colours.
-void addMaterials(KivModel* model, std::initializer_list<const char*> names)
-{
+void addMaterials(KivModel* model, std::initializer_list<const char*> names) {
     model->materialcount = static_cast<unsigned int>(names.size()) + 1;
     model->materials = static_cast<KivMaterial*>(std::calloc(model->materialcount, sizeof(KivMaterial)));
     unsigned int m = 0;
     model->materials[m++].name = copyString("default");
-    for (const char* name : names)
-        model->materials[m++].name = copyString(name);
+    for (const char* name : names) model->materials[m++].name = copyString(name);
     for (m = 0; m < model->materialcount; ++m) {
         KivMaterial& material = model->materials[m];
         for (int c = 0; c < 3; ++c) {
@@ -95,15 +89,11 @@ void addMaterials(KivModel* model, std::initializer_list<const char*> names)
 }
 
 // The one-triangle model of the writer's example.
-KivModel* makeTriangle()
-{
-    return makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}});
-}
+KivModel* makeTriangle() { return makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}}); }
 
 // Facet normal (0, 0, 1), three normals (0, 0, -1) named in reverse order,
 // three texture coordinates in order.
-void addNormalsAndTexcoords(KivModel* model)
-{
+void addNormalsAndTexcoords(KivModel* model) {
     kivFacetNormals(model);
     model->normalcount = 3;
     model->normals = static_cast<float*>(std::calloc(3 * 4, sizeof(float)));
@@ -126,8 +116,7 @@ struct Written {
     std::string out;  // what the writer printed on standard output
 };
 
-Written writeModel(const KivModel* model, const TempDir& dir, unsigned int mode, const char* name = "out.obj")
-{
+Written writeModel(const KivModel* model, const TempDir& dir, unsigned int mode, const char* name = "out.obj") {
     std::string path = dir.file(name);
     testing::internal::CaptureStdout();
     kivWriteOBJ(model, path.c_str(), mode);
@@ -138,15 +127,13 @@ Written writeModel(const KivModel* model, const TempDir& dir, unsigned int mode,
 }
 
 // The lines of text that begin with prefix, each with its line end.
-std::string linesStarting(const std::string& text, const std::string& prefix)
-{
+std::string linesStarting(const std::string& text, const std::string& prefix) {
     std::string found;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         end = end == std::string::npos ? text.size() : end + 1;
-        if (text.compare(start, prefix.size(), prefix) == 0)
-            found += text.substr(start, end - start);
+        if (text.compare(start, prefix.size(), prefix) == 0) found += text.substr(start, end - start);
         start = end;
     }
     return found;
@@ -158,14 +145,52 @@ std::string linesStarting(const std::string& text, const std::string& prefix)
 // Number formatting
 // ---------------------------------------------------------------------------
 
-TEST(FormatNumber, FloatMatchesPrintfEverywhere)
-{
-    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-7f, -1e-7f, -4e-7f, -5e-7f, -6e-7f, 1e-30f,
-                                 -1e-30f, FLT_MIN, -FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MAX, -FLT_MAX,
-                                 0.9999995f, 0.9999996f, 999999.94f, 1.8e13f, 1.9e13f, 9.2e12f, 4294967296.0f,
-                                 4294967040.0f, 4294967808.0f, 1e9f, 1e10f, 1e12f, 999999995904.0f, 1000000061440.0f,
-                                 16777216.0f, 16777217.0f, 3.4e15f, 1e18f, 1e19f, 1e20f, INFINITY, -INFINITY, NAN,
-                                 -NAN, 507.8125f, 0.33333334f, 65.0f / 128.0f};
+TEST(FormatNumber, FloatMatchesPrintfEverywhere) {
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 0.5f,
+                                 1e-7f,
+                                 -1e-7f,
+                                 -4e-7f,
+                                 -5e-7f,
+                                 -6e-7f,
+                                 1e-30f,
+                                 -1e-30f,
+                                 FLT_MIN,
+                                 -FLT_MIN,
+                                 FLT_TRUE_MIN,
+                                 -FLT_TRUE_MIN,
+                                 FLT_MAX,
+                                 -FLT_MAX,
+                                 0.9999995f,
+                                 0.9999996f,
+                                 999999.94f,
+                                 1.8e13f,
+                                 1.9e13f,
+                                 9.2e12f,
+                                 4294967296.0f,
+                                 4294967040.0f,
+                                 4294967808.0f,
+                                 1e9f,
+                                 1e10f,
+                                 1e12f,
+                                 999999995904.0f,
+                                 1000000061440.0f,
+                                 16777216.0f,
+                                 16777217.0f,
+                                 3.4e15f,
+                                 1e18f,
+                                 1e19f,
+                                 1e20f,
+                                 INFINITY,
+                                 -INFINITY,
+                                 NAN,
+                                 -NAN,
+                                 507.8125f,
+                                 0.33333334f,
+                                 65.0f / 128.0f};
     // Ties: a/128 for odd a puts an exact half in the seventh decimal, which
     // printf rounds to even.
     for (int a = 1; a < 4096; a += 2) {
@@ -188,8 +213,7 @@ TEST(FormatNumber, FloatMatchesPrintfEverywhere)
     // part) and where consecutive floats lie closer than a millionth.
     for (float start : {4.9e-7f, 0.99999f, 7.99999f, 1000.0f}) {
         float v = start;
-        for (int i = 0; i < 40000; ++i, v = std::nextafter(v, 2e9f))
-            values.push_back(v);
+        for (int i = 0; i < 40000; ++i, v = std::nextafter(v, 2e9f)) values.push_back(v);
     }
 
     size_t mismatches = 0;
@@ -199,14 +223,13 @@ TEST(FormatNumber, FloatMatchesPrintfEverywhere)
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         if (expected != actual && ++mismatches <= 10)
-            ADD_FAILURE() << "bits " << std::hex << bits << ": printf \""
-                          << expected << "\", formatter \"" << actual << "\"";
+            ADD_FAILURE() << "bits " << std::hex << bits << ": printf \"" << expected << "\", formatter \"" << actual
+                          << "\"";
     }
     EXPECT_EQ(0u, mismatches);
 }
 
-TEST(FormatNumber, IndexPrintsLikeSignedDecimal)
-{
+TEST(FormatNumber, IndexPrintsLikeSignedDecimal) {
     // Every digit count from both sides of its boundary, the sign boundary,
     // and random values of every length.
     std::vector<unsigned int> values = {0u, 4294967u, 2147483647u, 2147483648u, 2147483649u, 4294967295u};
@@ -215,12 +238,10 @@ TEST(FormatNumber, IndexPrintsLikeSignedDecimal)
         values.push_back(power);
         values.push_back(0u - power);
         values.push_back(0u - power + 1);
-        if (power == 1000000000u)
-            break;
+        if (power == 1000000000u) break;
     }
     std::mt19937 random(1221);
-    for (int i = 0; i < 100000; ++i)
-        values.push_back(static_cast<unsigned int>(random()) >> (random() % 32));
+    for (int i = 0; i < 100000; ++i) values.push_back(static_cast<unsigned int>(random()) >> (random() % 32));
     for (unsigned int value : values) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%d", static_cast<int>(value));
@@ -233,8 +254,7 @@ TEST(FormatNumber, IndexPrintsLikeSignedDecimal)
 // OBJ layout
 // ---------------------------------------------------------------------------
 
-TEST(WriteOBJ, ExampleFileByteForByte)
-{
+TEST(WriteOBJ, ExampleFileByteForByte) {
     TempDir dir;
     KivModel* model = makeTriangle();
     Written written = writeModel(model, dir, KIV_NONE);
@@ -254,8 +274,7 @@ TEST(WriteOBJ, ExampleFileByteForByte)
     kivDeleteModel(model);
 }
 
-TEST(WriteOBJ, EveryPartInItsPlace)
-{
+TEST(WriteOBJ, EveryPartInItsPlace) {
     TempDir dir;
     KivModel* model = makeTriangle();
     addNormalsAndTexcoords(model);
@@ -290,8 +309,7 @@ TEST(WriteOBJ, EveryPartInItsPlace)
 }
 
 // Which indices a face line carries, by the mode left after the checks.
-TEST(WriteOBJ, FaceFormsByMode)
-{
+TEST(WriteOBJ, FaceFormsByMode) {
     struct Row {
         unsigned int mode;
         const char* face;
@@ -321,10 +339,8 @@ TEST(WriteOBJ, FaceFormsByMode)
 }
 
 // Each warning clears one bit, tested on the mode the rows above left.
-TEST(WriteOBJ, WarningsAdjustTheMode)
-{
-    const std::string noFacets =
-        "kivWriteOBJ() warning: flat normal output requested with no facet normals defined.\n";
+TEST(WriteOBJ, WarningsAdjustTheMode) {
+    const std::string noFacets = "kivWriteOBJ() warning: flat normal output requested with no facet normals defined.\n";
     const std::string noNormals = "kivWriteOBJ() warning: smooth normal output requested with no normals defined.\n";
     const std::string noTexcoords =
         "kivWriteOBJ() warning: texture coordinate output requested with no texture coordinates defined.\n";
@@ -369,8 +385,7 @@ TEST(WriteOBJ, WarningsAdjustTheMode)
         } else if (row.parts & facets) {
             kivFacetNormals(model);
         }
-        if (row.parts & materials)
-            addMaterials(model, {});
+        if (row.parts & materials) addMaterials(model, {});
         Written written = writeModel(model, dir, row.mode);
         EXPECT_EQ(row.warnings, written.out);
         EXPECT_EQ(row.face, linesStarting(written.obj, "f "));
@@ -382,8 +397,7 @@ TEST(WriteOBJ, WarningsAdjustTheMode)
 
 // Groups go out in list order, names exactly as stored (the reader keeps the
 // blank after "g"), empty groups too, each with its own material.
-TEST(WriteOBJ, GroupsInListOrderWithTheirMaterials)
-{
+TEST(WriteOBJ, GroupsInListOrderWithTheirMaterials) {
     TempDir dir;
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{1, 2, 3}, {2, 4, 3}, {1, 4, 2}});
     addMaterials(model, {"red", "blue"});
@@ -409,11 +423,12 @@ TEST(WriteOBJ, GroupsInListOrderWithTheirMaterials)
     EXPECT_EQ("", written.out);
     size_t groups = written.obj.find("# 4 groups\n# 3 faces (triangles)\n\n");
     ASSERT_NE(std::string::npos, groups);
-    EXPECT_EQ("g  empty\nusemtl red\n\n"
-              "g  b\nusemtl blue\nf 2 4 3\n\n"
-              "g  a\nusemtl red\nf 1 2 3\n\n"
-              "g default\nusemtl default\nf 1 4 2\n\n",
-              written.obj.substr(groups + std::strlen("# 4 groups\n# 3 faces (triangles)\n\n")));
+    EXPECT_EQ(
+        "g  empty\nusemtl red\n\n"
+        "g  b\nusemtl blue\nf 2 4 3\n\n"
+        "g  a\nusemtl red\nf 1 2 3\n\n"
+        "g default\nusemtl default\nf 1 4 2\n\n",
+        written.obj.substr(groups + std::strlen("# 4 groups\n# 3 faces (triangles)\n\n")));
     // Materials but no library name: usemtl lines, no mtllib line, no library.
     EXPECT_EQ(std::string::npos, written.obj.find("mtllib"));
     EXPECT_EQ(std::vector<std::string>{"out.obj"}, directoryEntries(dir.path));
@@ -421,8 +436,7 @@ TEST(WriteOBJ, GroupsInListOrderWithTheirMaterials)
 }
 
 // A model bigger than the writer's buffer: every line as printf writes it.
-TEST(WriteOBJ, LargeModelMatchesPrintf)
-{
+TEST(WriteOBJ, LargeModelMatchesPrintf) {
     const unsigned int count = 50000;
     KivModel* model = makeModel({}, {});
     std::free(model->vertices);
@@ -433,8 +447,7 @@ TEST(WriteOBJ, LargeModelMatchesPrintf)
     char line[256];
     for (unsigned int k = 1; k <= count; ++k) {
         float* p = &model->vertices[3 * k];
-        for (int a = 0; a < 3; ++a)
-            p[a] = std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
+        for (int a = 0; a < 3; ++a) p[a] = std::uniform_real_distribution<float>(-1e4f, 1e4f)(random);
         std::snprintf(line, sizeof line, "v %f %f %f\n", p[0], p[1], p[2]);
         expected += line;
     }
@@ -448,8 +461,7 @@ TEST(WriteOBJ, LargeModelMatchesPrintf)
 // MTL library
 // ---------------------------------------------------------------------------
 
-TEST(WriteMTL, LibraryBesideTheWrittenFileByteForByte)
-{
+TEST(WriteMTL, LibraryBesideTheWrittenFileByteForByte) {
     TempDir source, target;
     KivModel* model = makeTriangle();
     std::free(model->sourcepath);
@@ -477,8 +489,7 @@ TEST(WriteMTL, LibraryBesideTheWrittenFileByteForByte)
     kivDeleteModel(model);
 }
 
-TEST(WriteMTL, LibraryNamesOutsideTheDirectoryAreRefused)
-{
+TEST(WriteMTL, LibraryNamesOutsideTheDirectoryAreRefused) {
     TempDir dir;
     mkdir(dir.file("sub").c_str(), 0700);
     KivModel* model = makeTriangle();
@@ -487,9 +498,15 @@ TEST(WriteMTL, LibraryNamesOutsideTheDirectoryAreRefused)
         const char* name;
         bool accepted;
     } rows[] = {
-        {"/tmp/kiv-refused.mtl", false}, {"../refused.mtl", false}, {"sub/../../refused.mtl", false},
-        {"sub/..", false},               {"..", false},             {"sub/lib.mtl", true},
-        {"..lib.mtl", true},             {"lib..mtl", true},        {"sub/.../x.mtl", false},
+        {"/tmp/kiv-refused.mtl", false},
+        {"../refused.mtl", false},
+        {"sub/../../refused.mtl", false},
+        {"sub/..", false},
+        {"..", false},
+        {"sub/lib.mtl", true},
+        {"..lib.mtl", true},
+        {"lib..mtl", true},
+        {"sub/.../x.mtl", false},
     };
     // "..." is an ordinary name: sub/.../x.mtl is not refused, it just
     // cannot be opened, as sub/... does not exist.
@@ -521,8 +538,7 @@ TEST(WriteMTL, LibraryNamesOutsideTheDirectoryAreRefused)
 // Failures: the Checked variants report, the public entry points exit.
 // ---------------------------------------------------------------------------
 
-TEST(WriteOBJ, FailuresReportTheFile)
-{
+TEST(WriteOBJ, FailuresReportTheFile) {
     TempDir dir;
     KivModel* model = makeTriangle();
     addMaterials(model, {});
@@ -551,8 +567,7 @@ TEST(WriteOBJ, FailuresReportTheFile)
     kivDeleteModel(model);
 }
 
-TEST(WriteOBJDeathTest, PublicEntryPointsExitWithStatus1)
-{
+TEST(WriteOBJDeathTest, PublicEntryPointsExitWithStatus1) {
     TempDir dir;
     KivModel* model = makeTriangle();
     addMaterials(model, {});
@@ -584,8 +599,7 @@ namespace {
 // (multiples of 1/64): three triangles in groups " b", " a" and "default"
 // (list order), an empty group, normals, texture coordinates, axis-aligned
 // facet normals and three materials.
-KivModel* makeFullModel()
-{
+KivModel* makeFullModel() {
     KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.015625f, 2.5f, -3.25f}},
                                 {{1, 2, 3}, {1, 4, 2}, {1, 3, 4}});
     kivFacetNormals(model);
@@ -593,10 +607,8 @@ KivModel* makeFullModel()
     model->normals = static_cast<float*>(std::calloc(3 * 5, sizeof(float)));
     model->texcoordcount = 4;
     model->texcoords = static_cast<float*>(std::calloc(2 * 5, sizeof(float)));
-    for (unsigned int i = 3; i < 15; ++i)
-        model->normals[i] = 0.125f * static_cast<float>(i) - 1.0f;
-    for (unsigned int i = 2; i < 10; ++i)
-        model->texcoords[i] = 0.0625f * static_cast<float>(i);
+    for (unsigned int i = 3; i < 15; ++i) model->normals[i] = 0.125f * static_cast<float>(i) - 1.0f;
+    for (unsigned int i = 2; i < 10; ++i) model->texcoords[i] = 0.0625f * static_cast<float>(i);
     for (unsigned int t = 0; t < 3; ++t)
         for (unsigned int k = 0; k < 3; ++k) {
             model->triangles[t].normalindices[k] = (t + k) % 4 + 1;
@@ -630,19 +642,15 @@ KivModel* makeFullModel()
     return model;
 }
 
-void expectSameFloats(const float* expected, const float* actual, size_t count, const char* what)
-{
+void expectSameFloats(const float* expected, const float* actual, size_t count, const char* what) {
     ASSERT_NE(nullptr, actual) << what;
-    for (size_t i = 0; i < count; ++i)
-        EXPECT_EQ(expected[i], actual[i]) << what << " element " << i;
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(expected[i], actual[i]) << what << " element " << i;
 }
 
 // What the file must give back after writing `original` with `mode` (the
 // model has every part, so only the two exclusions adjust the mode).
-void expectReadBack(const KivModel* original, const KivModel* read, unsigned int mode)
-{
-    if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH))
-        mode &= ~KIV_FLAT;
+void expectReadBack(const KivModel* original, const KivModel* read, unsigned int mode) {
+    if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH)) mode &= ~KIV_FLAT;
 
     ASSERT_EQ(original->vertexcount, read->vertexcount);
     expectSameFloats(original->vertices + 3, read->vertices + 3, 3 * original->vertexcount, "vertices");
@@ -722,8 +730,7 @@ void expectReadBack(const KivModel* original, const KivModel* read, unsigned int
 
 }  // namespace
 
-TEST(WriteRoundTrip, EveryModeCombinationReadsBack)
-{
+TEST(WriteRoundTrip, EveryModeCombinationReadsBack) {
     TempDir dir;
     KivModel* original = makeFullModel();
     std::string path = dir.file("round.obj");
@@ -739,8 +746,9 @@ TEST(WriteRoundTrip, EveryModeCombinationReadsBack)
         // Only the two exclusions can warn, and the reader has no complaint.
         std::string expected;
         if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH))
-            expected += "kivWriteOBJ() warning: flat normal output requested and smooth normal output "
-                        "requested (using smooth).\n";
+            expected +=
+                "kivWriteOBJ() warning: flat normal output requested and smooth normal output "
+                "requested (using smooth).\n";
         if ((mode & KIV_COLOR) && (mode & KIV_MATERIAL))
             expected += "kivWriteOBJ() warning: color and material output requested outputting only materials.\n";
         EXPECT_EQ(expected, out);
@@ -753,8 +761,7 @@ TEST(WriteRoundTrip, EveryModeCombinationReadsBack)
 
 // A model read from a file with "g a" then "g b" goes out as b, a, default,
 // the stored names keeping their blank, so the g lines show two.
-TEST(WriteRoundTrip, GroupsOfAReadModel)
-{
+TEST(WriteRoundTrip, GroupsOfAReadModel) {
     TempDir source, target;
     std::string input = source.write("in.obj",
                                      "v 0 0 0\nv 1 0 0\nv 0 1 0\n"

@@ -11,8 +11,7 @@ namespace {
 
 // A bar along y from y0 to y1 whose section is the half disc of radius r
 // bulging towards -x from the chord at x = x0, closed with flat ends.
-void addHalfRound(Mesh& mesh, float x0, float r, float y0, float y1, const Xform& xform)
-{
+void addHalfRound(Mesh& mesh, float x0, float r, float y0, float y1, const Xform& xform) {
     SurfaceOptions o{40, 1, true, false, true, true};
     addSurface(
         mesh, o,
@@ -26,8 +25,7 @@ void addHalfRound(Mesh& mesh, float x0, float r, float y0, float y1, const Xform
 
 }  // namespace
 
-bool writeBook(const std::string& directory)
-{
+bool writeBook(const std::string& directory) {
     Mesh mesh = makeMesh();
     unsigned int cloth = addMaterial(mesh, "cloth", vec3(0.10f, 0.17f, 0.42f), vec3(0.10f, 0.10f, 0.12f), 12.0f);
     unsigned int paper = addMaterial(mesh, "pages", vec3(0.92f, 0.89f, 0.78f), vec3(0.05f, 0.05f, 0.05f), 4.0f);
@@ -50,11 +48,9 @@ bool writeBook(const std::string& directory)
     // board so that no face lies in the board's own plane.
     addBox(mesh, vec3(-0.045f, 0.045f, t - 0.001f), vec3(0.06f, 0.08f, t + 0.0012f), place);
     addBox(mesh, vec3(-0.035f, 0.030f, t - 0.001f), vec3(0.05f, 0.034f, t + 0.0012f), place);
-    for (float y : {-0.09f, 0.07f, 0.095f})
-        addHalfRound(mesh, spine, t + 0.0012f, y, y + 0.006f, place);
+    for (float y : {-0.09f, 0.07f, 0.095f}) addHalfRound(mesh, spine, t + 0.0012f, y, y + 0.006f, place);
 
-    if (!checkMesh(mesh, "book.obj"))
-        return false;
+    if (!checkMesh(mesh, "book.obj")) return false;
     PolygonFile file{"Hardback book, closed, standing on its tail.\nCloth boards, rounded spine, gilt title.",
                      "book.mtl", "book", true, true};
     writePolygonOBJ(mesh, directory + "book.obj", file);

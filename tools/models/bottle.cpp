@@ -6,8 +6,7 @@
 #include "models/models.h"
 #include "models/shapes.h"
 
-bool writeBottle(const std::string& directory)
-{
+bool writeBottle(const std::string& directory) {
     Mesh mesh = makeMesh();
     unsigned int glass = addMaterial(mesh, "bottle_glass", vec3(0.10f, 0.32f, 0.14f), vec3(0.9f, 0.9f, 0.9f), 110.0f);
     unsigned int paper = addMaterial(mesh, "label_paper", vec3(0.90f, 0.84f, 0.66f), vec3(0.1f, 0.1f, 0.1f), 10.0f);
@@ -16,11 +15,10 @@ bool writeBottle(const std::string& directory)
 
     // Radius, height in metres; the first point closes the base at its centre.
     useGroup(mesh, "glass", glass);
-    std::vector<Vec2> body = {{0.0f, 0.012f},    {0.012f, 0.009f},  {0.026f, 0.002f},  {0.036f, 0.0f},
-                              {0.0375f, 0.008f}, {0.038f, 0.03f},   {0.038f, 0.16f},   {0.036f, 0.185f},
-                              {0.029f, 0.205f},  {0.019f, 0.222f},  {0.0135f, 0.236f}, {0.0125f, 0.25f},
-                              {0.0125f, 0.275f}, {0.0142f, 0.279f}, {0.0142f, 0.285f}, {0.0115f, 0.287f},
-                              {0.0f, 0.287f}};
+    std::vector<Vec2> body = {
+        {0.0f, 0.012f},    {0.012f, 0.009f},  {0.026f, 0.002f},  {0.036f, 0.0f},    {0.0375f, 0.008f}, {0.038f, 0.03f},
+        {0.038f, 0.16f},   {0.036f, 0.185f},  {0.029f, 0.205f},  {0.019f, 0.222f},  {0.0135f, 0.236f}, {0.0125f, 0.25f},
+        {0.0125f, 0.275f}, {0.0142f, 0.279f}, {0.0142f, 0.285f}, {0.0115f, 0.287f}, {0.0f, 0.287f}};
     addLathe(mesh, smoothRings(roundRings(body), 4), 64, false, false, place);
 
     useGroup(mesh, "label", paper);
@@ -42,8 +40,7 @@ bool writeBottle(const std::string& directory)
                          3),
              64, false, false, place);
 
-    if (!checkMesh(mesh, "bottle.obj"))
-        return false;
+    if (!checkMesh(mesh, "bottle.obj")) return false;
     writeModelOBJ(mesh, directory + "bottle.obj", "bottle.mtl", KIV_SMOOTH | KIV_TEXTURE);
     return true;
 }

@@ -10,8 +10,7 @@
 namespace {
 
 // A pad with rounded edges: a superellipsoid, squarer the smaller `round` is.
-void addCushion(Mesh& mesh, Vec3 centre, Vec3 half, float round, const Xform& xform)
-{
+void addCushion(Mesh& mesh, Vec3 centre, Vec3 half, float round, const Xform& xform) {
     auto power = [](float c, float e) { return std::copysign(std::pow(std::fabs(c), e), c); };
     SurfaceOptions o{48, 24, true, false, false, false};
     addSurface(
@@ -28,8 +27,7 @@ void addCushion(Mesh& mesh, Vec3 centre, Vec3 half, float round, const Xform& xf
 
 }  // namespace
 
-bool writeChair(const std::string& directory)
-{
+bool writeChair(const std::string& directory) {
     Mesh mesh = makeMesh();
     unsigned int wood = addMaterial(mesh, "walnut", vec3(0.45f, 0.27f, 0.13f), vec3(0.25f, 0.22f, 0.18f), 40.0f);
     unsigned int fabric = addMaterial(mesh, "upholstery", vec3(0.62f, 0.12f, 0.10f), vec3(0.05f, 0.05f, 0.05f), 8.0f);
@@ -65,8 +63,7 @@ bool writeChair(const std::string& directory)
     useGroup(mesh, "cushion", fabric);
     addCushion(mesh, vec3(0.0f, seat + 0.065f, 0.01f), vec3(w + 0.01f, 0.035f, d + 0.0f), 0.35f, place);
 
-    if (!checkMesh(mesh, "ch10.obj"))
-        return false;
+    if (!checkMesh(mesh, "ch10.obj")) return false;
     PolygonFile file{"Side chair, walnut frame with an upholstered seat.\nUnits: metres, y up, front towards +z.",
                      "ch10.mtl", "chair", true, false};
     writePolygonOBJ(mesh, directory + "ch10.obj", file);

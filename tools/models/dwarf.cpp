@@ -14,8 +14,7 @@ namespace {
 const float pi = 3.14159265f;
 
 // The placement whose x, y, z axes are the given directions, at `origin`.
-Xform frame(Vec3 x, Vec3 y, Vec3 z, Vec3 origin)
-{
+Xform frame(Vec3 x, Vec3 y, Vec3 z, Vec3 origin) {
     Xform f{};
     Vec3 axes[3] = {x, y, z};
     for (int c = 0; c < 3; ++c) {
@@ -29,11 +28,9 @@ Xform frame(Vec3 x, Vec3 y, Vec3 z, Vec3 origin)
 
 // A sweep with a flattened section: the path is given at full depth and the
 // whole tube squashed front to back by `flat`.
-void addFlatTube(Mesh& mesh, const std::vector<Vec3>& points, float widest, float flat, int segments)
-{
+void addFlatTube(Mesh& mesh, const std::vector<Vec3>& points, float widest, float flat, int segments) {
     std::vector<Vec3> path;
-    for (const Vec3& p : smoothPath(points, 6))
-        path.push_back(vec3(p.x, p.y, p.z / flat));
+    for (const Vec3& p : smoothPath(points, 6)) path.push_back(vec3(p.x, p.y, p.z / flat));
     std::vector<float> radius;
     for (size_t k = 0; k < path.size(); ++k) {
         float t = float(k) / (path.size() - 1);
@@ -44,8 +41,7 @@ void addFlatTube(Mesh& mesh, const std::vector<Vec3>& points, float widest, floa
 
 }  // namespace
 
-bool writeDwarf(const std::string& directory)
-{
+bool writeDwarf(const std::string& directory) {
     Mesh mesh = makeMesh();
     unsigned int skin = addMaterial(mesh, "skin", vec3(0.86f, 0.62f, 0.50f), vec3(0.15f, 0.12f, 0.10f), 15.0f);
     unsigned int hair = addMaterial(mesh, "beard_ginger", vec3(0.70f, 0.33f, 0.10f), vec3(0.1f, 0.08f, 0.05f), 8.0f);
@@ -124,15 +120,13 @@ bool writeDwarf(const std::string& directory)
     }
     addLathe(mesh, dome, 32, true, false, translation(vec3(0, 0, 0.01f)));
     addTorus(mesh, 0.136f, 0.018f, 32, 8, translation(vec3(0, 1.195f, 0.01f)));
-        useGroup(mesh, "horns", horn);
+    useGroup(mesh, "horns", horn);
     for (float s : {-1.0f, 1.0f}) {
-        std::vector<Vec3> path =
-            smoothPath({vec3(s * 0.10f, 1.27f, 0.01f), vec3(s * 0.20f, 1.31f, 0.02f), vec3(s * 0.26f, 1.40f, 0.04f),
-                        vec3(s * 0.27f, 1.49f, 0.07f)},
-                       6);
+        std::vector<Vec3> path = smoothPath({vec3(s * 0.10f, 1.27f, 0.01f), vec3(s * 0.20f, 1.31f, 0.02f),
+                                             vec3(s * 0.26f, 1.40f, 0.04f), vec3(s * 0.27f, 1.49f, 0.07f)},
+                                            6);
         std::vector<float> radius;
-        for (size_t k = 0; k < path.size(); ++k)
-            radius.push_back(0.04f * (1.0f - float(k) / (path.size() - 1)));
+        for (size_t k = 0; k < path.size(); ++k) radius.push_back(0.04f * (1.0f - float(k) / (path.size() - 1)));
         addTube(mesh, path, radius, 14, true, false, none);
     }
 
@@ -153,8 +147,7 @@ bool writeDwarf(const std::string& directory)
              -0.01f, 0.01f, head);
     addPrism(mesh, {Vec2{-0.03f, -0.035f}, Vec2{-0.02f, 0.035f}, Vec2{-0.11f, 0.0f}}, -0.015f, 0.015f, head);
 
-    if (!checkMesh(mesh, "dwarf_attack.obj"))
-        return false;
+    if (!checkMesh(mesh, "dwarf_attack.obj")) return false;
     writeModelOBJ(mesh, directory + "dwarf_attack.obj", "dwarf_attack.mtl", KIV_NONE);
     return true;
 }

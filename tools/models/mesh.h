@@ -52,9 +52,9 @@ struct Corner {
 };
 
 struct MeshFace {
-    unsigned int group;   // index into groups
-    unsigned int first;   // first corner in corners
-    unsigned int count;   // 3 or more
+    unsigned int group;  // index into groups
+    unsigned int first;  // first corner in corners
+    unsigned int count;  // 3 or more
 };
 
 struct MeshGroup {

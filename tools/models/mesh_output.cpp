@@ -8,22 +8,19 @@
 
 namespace {
 
-char* copyText(const char* text)
-{
+char* copyText(const char* text) {
     char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
     std::strcpy(copy, text);
     return copy;
 }
 
 // Coordinates as the coarser of the two writers leaves them (five decimals).
-Vec3 rounded(Vec3 p)
-{
+Vec3 rounded(Vec3 p) {
     auto r = [](float f) { return static_cast<float>(std::round(f * 1e5) / 1e5); };
     return Vec3{r(p.x), r(p.y), r(p.z)};
 }
 
-void setColour(float* out, const float* in)
-{
+void setColour(float* out, const float* in) {
     out[0] = in[0];
     out[1] = in[1];
     out[2] = in[2];
@@ -32,8 +29,7 @@ void setColour(float* out, const float* in)
 
 }  // namespace
 
-bool checkMesh(const Mesh& mesh, const char* name)
-{
+bool checkMesh(const Mesh& mesh, const char* name) {
     std::vector<char> usedVertex(mesh.positions.size(), 0), usedTexcoord(mesh.texcoords.size(), 0);
     for (const MeshFace& face : mesh.faces) {
         if (face.count < 3) {
@@ -76,8 +72,7 @@ bool checkMesh(const Mesh& mesh, const char* name)
     return true;
 }
 
-KivModel* meshToModel(const Mesh& mesh, const char* libraryname, bool normals, bool texcoords)
-{
+KivModel* meshToModel(const Mesh& mesh, const char* libraryname, bool normals, bool texcoords) {
     KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
     model->sourcepath = copyText("");
     model->libraryname = libraryname ? copyText(libraryname) : nullptr;
@@ -143,8 +138,7 @@ KivModel* meshToModel(const Mesh& mesh, const char* libraryname, bool normals, b
     // The list runs from the last created group to the first, as the reader
     // builds it.
     for (size_t g = 0; g < mesh.groups.size(); ++g) {
-        if (members[g].empty())
-            continue;
+        if (members[g].empty()) continue;
         KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
         group->name = copyText(mesh.groups[g].name.c_str());
         group->material = mesh.groups[g].material;
@@ -159,15 +153,13 @@ KivModel* meshToModel(const Mesh& mesh, const char* libraryname, bool normals, b
     return model;
 }
 
-void writeModelOBJ(const Mesh& mesh, const std::string& path, const char* libraryname, unsigned int mode)
-{
+void writeModelOBJ(const Mesh& mesh, const std::string& path, const char* libraryname, unsigned int mode) {
     KivModel* model = meshToModel(mesh, libraryname, (mode & KIV_SMOOTH) != 0, (mode & KIV_TEXTURE) != 0);
     kivWriteOBJ(model, path.c_str(), mode | KIV_MATERIAL);
     kivDeleteModel(model);
 }
 
-void writePolygonOBJ(const Mesh& mesh, const std::string& path, const PolygonFile& file)
-{
+void writePolygonOBJ(const Mesh& mesh, const std::string& path, const PolygonFile& file) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (!out) {
         std::fprintf(stderr, "make_models: can't write \"%s\".\n", path.c_str());
@@ -176,31 +168,26 @@ void writePolygonOBJ(const Mesh& mesh, const std::string& path, const PolygonFil
     size_t start = 0;
     while (start < file.comment.size()) {
         size_t end = file.comment.find('\n', start);
-        if (end == std::string::npos)
-            end = file.comment.size();
+        if (end == std::string::npos) end = file.comment.size();
         std::fprintf(out, "# %s\n", file.comment.substr(start, end - start).c_str());
         start = end + 1;
     }
     std::fprintf(out, "# %zu vertices, %zu faces\n\n", mesh.positions.size(), mesh.faces.size());
     std::fprintf(out, "mtllib %s\n", file.libraryname);
     std::fprintf(out, "o %s\n\n", file.objectname);
-    for (const Vec3& p : mesh.positions)
-        std::fprintf(out, "v %.5f %.5f %.5f\n", p.x, p.y, p.z);
+    for (const Vec3& p : mesh.positions) std::fprintf(out, "v %.5f %.5f %.5f\n", p.x, p.y, p.z);
     if (file.texcoords) {
         std::fprintf(out, "\n");
-        for (const Vec2& t : mesh.texcoords)
-            std::fprintf(out, "vt %.4f %.4f\n", t.u, t.v);
+        for (const Vec2& t : mesh.texcoords) std::fprintf(out, "vt %.4f %.4f\n", t.u, t.v);
     }
     if (file.normals) {
         std::fprintf(out, "\n");
-        for (const Vec3& n : mesh.normals)
-            std::fprintf(out, "vn %.4f %.4f %.4f\n", n.x, n.y, n.z);
+        for (const Vec3& n : mesh.normals) std::fprintf(out, "vn %.4f %.4f %.4f\n", n.x, n.y, n.z);
     }
     for (size_t g = 0; g < mesh.groups.size(); ++g) {
         bool any = false;
         for (const MeshFace& face : mesh.faces) {
-            if (face.group != g)
-                continue;
+            if (face.group != g) continue;
             if (!any) {
                 const MeshGroup& group = mesh.groups[g];
                 std::fprintf(out, "\ng %s\nusemtl %s\ns %s\n", group.name.c_str(),

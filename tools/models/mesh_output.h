@@ -24,7 +24,7 @@ KivModel* meshToModel(const Mesh& mesh, const char* libraryname, bool normals, b
 void writeModelOBJ(const Mesh& mesh, const std::string& path, const char* libraryname, unsigned int mode);
 
 struct PolygonFile {
-    std::string comment;     // lines of the header, each written after "# "
+    std::string comment;      // lines of the header, each written after "# "
     const char* libraryname;  // the mtllib name; its MTL is written beside the file
     const char* objectname;   // the "o" line
     bool normals;             // write vn lines and corners with normals

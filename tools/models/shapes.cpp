@@ -7,16 +7,14 @@ namespace {
 
 const float pi = 3.14159265358979323846f;
 
-float determinant(const Xform& x)
-{
+float determinant(const Xform& x) {
     const float(*m)[3] = x.linear;
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
 // Area-weighted normal of a polygon (Newell's method).
-Vec3 polygonNormal(const std::vector<Vec3>& points)
-{
+Vec3 polygonNormal(const std::vector<Vec3>& points) {
     Vec3 n{0.0f, 0.0f, 0.0f};
     for (size_t i = 0; i < points.size(); ++i) {
         Vec3 a = points[i], b = points[(i + 1) % points.size()];
@@ -29,33 +27,26 @@ Vec3 polygonNormal(const std::vector<Vec3>& points)
 
 // Adds a face whose corners were listed for an unmirrored placement; a
 // mirroring placement turns the winding inside out, so reverse it then.
-void addPlacedFace(Mesh& mesh, std::vector<Corner> corners, bool mirrored)
-{
+void addPlacedFace(Mesh& mesh, std::vector<Corner> corners, bool mirrored) {
     if (mirrored)
-        for (size_t i = 0, j = corners.size() - 1; i < j; ++i, --j)
-            std::swap(corners[i], corners[j]);
+        for (size_t i = 0, j = corners.size() - 1; i < j; ++i, --j) std::swap(corners[i], corners[j]);
     addFace(mesh, corners);
 }
 
-bool collapsed(const std::vector<Vec3>& row)
-{
+bool collapsed(const std::vector<Vec3>& row) {
     for (const Vec3& p : row)
-        if (length(p - row[0]) > 1e-6f)
-            return false;
+        if (length(p - row[0]) > 1e-6f) return false;
     return true;
 }
 
 // A flat polygon over the ring's points, facing away from `inside`.
-void addCap(Mesh& mesh, const std::vector<Vec3>& ring, Vec3 inside)
-{
+void addCap(Mesh& mesh, const std::vector<Vec3>& ring, Vec3 inside) {
     std::vector<Vec3> points = ring;
     Vec3 centre{0.0f, 0.0f, 0.0f};
-    for (const Vec3& p : points)
-        centre = centre + p * (1.0f / points.size());
+    for (const Vec3& p : points) centre = centre + p * (1.0f / points.size());
     Vec3 n = normalized(polygonNormal(points));
     if (dot(n, centre - inside) < 0.0f) {
-        for (size_t i = 0, j = points.size() - 1; i < j; ++i, --j)
-            std::swap(points[i], points[j]);
+        for (size_t i = 0, j = points.size() - 1; i < j; ++i, --j) std::swap(points[i], points[j]);
         n = n * -1.0f;
     }
     std::vector<Corner> corners;
@@ -67,8 +58,7 @@ void addCap(Mesh& mesh, const std::vector<Vec3>& ring, Vec3 inside)
     addFace(mesh, corners);
 }
 
-Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t)
-{
+Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
     float t2 = t * t, t3 = t2 * t;
     return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
             (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
@@ -78,8 +68,7 @@ Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t)
 }  // namespace
 
 void addSurface(Mesh& mesh, const SurfaceOptions& o, const std::function<Vec3(float, float)>& point,
-                const Xform& xform)
-{
+                const Xform& xform) {
     bool mirrored = determinant(xform) < 0.0f;
     int columns = o.wrapU ? o.segmentsU : o.segmentsU + 1;
     int rows = o.wrapV ? o.segmentsV : o.segmentsV + 1;
@@ -102,8 +91,7 @@ void addSurface(Mesh& mesh, const SurfaceOptions& o, const std::function<Vec3(fl
                 continue;
             }
             unsigned int k = addVertex(mesh, grid[j][i], Vec3{0.0f, 0.0f, 0.0f});
-            if (pole)
-                single = k;
+            if (pole) single = k;
             index[j].push_back(k);
         }
     }
@@ -149,33 +137,27 @@ void addSurface(Mesh& mesh, const SurfaceOptions& o, const std::function<Vec3(fl
         mesh.normals[k] = length(n) > 0.0f ? n : Vec3{0.0f, 1.0f, 0.0f};
     }
 
-    if (o.capStart && !poleStart && !o.wrapV)
-        addCap(mesh, grid[0], grid[1][0] * 0.5f + grid[1][columns / 2] * 0.5f);
+    if (o.capStart && !poleStart && !o.wrapV) addCap(mesh, grid[0], grid[1][0] * 0.5f + grid[1][columns / 2] * 0.5f);
     if (o.capEnd && !poleEnd && !o.wrapV)
         addCap(mesh, grid[rows - 1], grid[rows - 2][0] * 0.5f + grid[rows - 2][columns / 2] * 0.5f);
 }
 
-std::vector<Ring> roundRings(const std::vector<Vec2>& profile)
-{
+std::vector<Ring> roundRings(const std::vector<Vec2>& profile) {
     std::vector<Ring> rings;
-    for (const Vec2& p : profile)
-        rings.push_back(Ring{p.v, p.u, p.u});
+    for (const Vec2& p : profile) rings.push_back(Ring{p.v, p.u, p.u});
     return rings;
 }
 
-std::vector<Ring> smoothRings(const std::vector<Ring>& rings, int samples)
-{
+std::vector<Ring> smoothRings(const std::vector<Ring>& rings, int samples) {
     std::vector<Vec3> points;
-    for (const Ring& r : rings)
-        points.push_back(Vec3{r.y, r.rx, r.rz});
+    for (const Ring& r : rings) points.push_back(Vec3{r.y, r.rx, r.rz});
     std::vector<Ring> out;
     for (const Vec3& p : smoothPath(points, samples))
         out.push_back(Ring{p.x, p.y < 0.0f ? 0.0f : p.y, p.z < 0.0f ? 0.0f : p.z});
     return out;
 }
 
-std::vector<Vec3> smoothPath(const std::vector<Vec3>& points, int samples)
-{
+std::vector<Vec3> smoothPath(const std::vector<Vec3>& points, int samples) {
     std::vector<Vec3> out;
     size_t n = points.size();
     for (size_t k = 0; k + 1 < n; ++k) {
@@ -189,8 +171,7 @@ std::vector<Vec3> smoothPath(const std::vector<Vec3>& points, int samples)
 }
 
 void addLathe(Mesh& mesh, const std::vector<Ring>& rings, int segments, bool capStart, bool capEnd,
-              const Xform& xform)
-{
+              const Xform& xform) {
     int last = static_cast<int>(rings.size()) - 1;
     SurfaceOptions o{segments, last, true, false, capStart, capEnd};
     addSurface(
@@ -203,8 +184,7 @@ void addLathe(Mesh& mesh, const std::vector<Ring>& rings, int segments, bool cap
         xform);
 }
 
-void addEllipsoid(Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int rings, const Xform& xform)
-{
+void addEllipsoid(Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int rings, const Xform& xform) {
     std::vector<Ring> profile;
     for (int j = 0; j <= rings; ++j) {
         float a = pi * j / rings;
@@ -214,9 +194,8 @@ void addEllipsoid(Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int rings, 
     addLathe(mesh, profile, segments, false, false, then(translation(centre), xform));
 }
 
-void addTube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>& radii, int segments,
-             bool capStart, bool capEnd, const Xform& xform)
-{
+void addTube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>& radii, int segments, bool capStart,
+             bool capEnd, const Xform& xform) {
     size_t n = path.size();
     std::vector<Vec3> tangents(n), normals(n), binormals(n);
     for (size_t k = 0; k < n; ++k) {
@@ -229,8 +208,7 @@ void addTube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>
     for (size_t k = 0; k < n; ++k) {
         Vec3 t = tangents[k];
         Vec3 nk = normalized(nprev - t * dot(nprev, t));
-        if (length(nk) == 0.0f)
-            nk = nprev;
+        if (length(nk) == 0.0f) nk = nprev;
         normals[k] = nk;
         binormals[k] = cross(t, nk);
         nprev = nk;
@@ -247,13 +225,11 @@ void addTube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>
         xform);
 }
 
-void addCapsule(Mesh& mesh, const std::vector<Vec3>& joints, const std::vector<float>& radii, int segments,
-                int samples, const Xform& xform)
-{
+void addCapsule(Mesh& mesh, const std::vector<Vec3>& joints, const std::vector<float>& radii, int segments, int samples,
+                const Xform& xform) {
     std::vector<Vec3> centre = smoothPath(joints, samples);
     std::vector<Vec3> radiusPoints;
-    for (float r : radii)
-        radiusPoints.push_back(Vec3{r, 0.0f, 0.0f});
+    for (float r : radii) radiusPoints.push_back(Vec3{r, 0.0f, 0.0f});
     std::vector<Vec3> radius = smoothPath(radiusPoints, samples);
 
     std::vector<Vec3> path;
@@ -279,8 +255,7 @@ void addCapsule(Mesh& mesh, const std::vector<Vec3>& joints, const std::vector<f
     addTube(mesh, path, r, segments, false, false, xform);
 }
 
-void addTorus(Mesh& mesh, float major, float minor, int segments, int sides, const Xform& xform)
-{
+void addTorus(Mesh& mesh, float major, float minor, int segments, int sides, const Xform& xform) {
     SurfaceOptions o{segments, sides, true, true, false, false};
     addSurface(
         mesh, o,
@@ -292,15 +267,13 @@ void addTorus(Mesh& mesh, float major, float minor, int segments, int sides, con
         xform);
 }
 
-void addPrism(Mesh& mesh, const std::vector<Vec2>& polygon, float z0, float z1, const Xform& xform)
-{
+void addPrism(Mesh& mesh, const std::vector<Vec2>& polygon, float z0, float z1, const Xform& xform) {
     bool mirrored = determinant(xform) < 0.0f;
     size_t n = polygon.size();
     auto place = [&](Vec2 p, float z) { return applyPoint(xform, Vec3{p.u, p.v, z}); };
     auto flat = [&](const std::vector<Vec3>& points, const std::vector<Vec2>& uvs) {
         Vec3 normal = normalized(polygonNormal(points));
-        if (mirrored)
-            normal = normal * -1.0f;
+        if (mirrored) normal = normal * -1.0f;
         std::vector<Corner> corners;
         for (size_t i = 0; i < points.size(); ++i)
             corners.push_back(Corner{addVertex(mesh, points[i], normal), addTexcoord(mesh, uvs[i])});
@@ -331,8 +304,7 @@ void addPrism(Mesh& mesh, const std::vector<Vec2>& polygon, float z0, float z1, 
     }
 }
 
-void addBox(Mesh& mesh, Vec3 low, Vec3 high, const Xform& xform)
-{
-    addPrism(mesh, {Vec2{low.x, low.y}, Vec2{high.x, low.y}, Vec2{high.x, high.y}, Vec2{low.x, high.y}}, low.z,
-             high.z, xform);
+void addBox(Mesh& mesh, Vec3 low, Vec3 high, const Xform& xform) {
+    addPrism(mesh, {Vec2{low.x, low.y}, Vec2{high.x, low.y}, Vec2{high.x, high.y}, Vec2{low.x, high.y}}, low.z, high.z,
+             xform);
 }

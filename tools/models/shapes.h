@@ -40,20 +40,19 @@ std::vector<Vec3> smoothPath(const std::vector<Vec3>& points, int samples);
 
 // Surface of revolution about the y axis through the rings, bottom to top.
 // A ring of radius 0 at either end closes the shape with a pole.
-void addLathe(Mesh& mesh, const std::vector<Ring>& rings, int segments, bool capStart, bool capEnd,
-              const Xform& xform);
+void addLathe(Mesh& mesh, const std::vector<Ring>& rings, int segments, bool capStart, bool capEnd, const Xform& xform);
 
 void addEllipsoid(Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int rings, const Xform& xform);
 
 // A tube swept along the path with a radius per path point, the section kept
 // from twisting by parallel transport. A radius of 0 at an end closes it.
-void addTube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>& radii, int segments,
-             bool capStart, bool capEnd, const Xform& xform);
+void addTube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>& radii, int segments, bool capStart,
+             bool capEnd, const Xform& xform);
 
 // A rounded limb through the joints (a smooth curve, radii blended between
 // joints) with hemispherical ends.
-void addCapsule(Mesh& mesh, const std::vector<Vec3>& joints, const std::vector<float>& radii, int segments,
-                int samples, const Xform& xform);
+void addCapsule(Mesh& mesh, const std::vector<Vec3>& joints, const std::vector<float>& radii, int segments, int samples,
+                const Xform& xform);
 
 // A ring about the y axis.
 void addTorus(Mesh& mesh, float major, float minor, int segments, int sides, const Xform& xform);

@@ -8,8 +8,7 @@
 #include "models/models.h"
 #include "models/shapes.h"
 
-bool writeStreetlight(const std::string& directory)
-{
+bool writeStreetlight(const std::string& directory) {
     Mesh mesh = makeMesh();
     unsigned int iron = addMaterial(mesh, "cast_iron", vec3(0.09f, 0.20f, 0.13f), vec3(0.35f, 0.40f, 0.35f), 30.0f);
     unsigned int brass = addMaterial(mesh, "brass", vec3(0.70f, 0.52f, 0.18f), vec3(0.90f, 0.80f, 0.45f), 80.0f);
@@ -78,8 +77,7 @@ bool writeStreetlight(const std::string& directory)
     useGroup(mesh, "drop", brass);
     addEllipsoid(mesh, vec3(0.0f, 2.94f, 0.0f), vec3(0.025f, 0.035f, 0.025f), 12, 8, lamp);
 
-    if (!checkMesh(mesh, "streetlight.obj"))
-        return false;
+    if (!checkMesh(mesh, "streetlight.obj")) return false;
     PolygonFile file{"Street lamp with a bracket arm and a hanging lantern.\nCast iron, brass fittings. Units: metres.",
                      "streetlight.mtl", "street_lamp", false, false};
     writePolygonOBJ(mesh, directory + "streetlight.obj", file);

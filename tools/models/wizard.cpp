@@ -7,8 +7,7 @@
 #include "models/models.h"
 #include "models/shapes.h"
 
-bool writeWizard(const std::string& directory)
-{
+bool writeWizard(const std::string& directory) {
     Mesh mesh = makeMesh();
     unsigned int robe = addMaterial(mesh, "robe_velvet", vec3(0.28f, 0.12f, 0.48f), vec3(0.15f, 0.12f, 0.18f), 12.0f);
     unsigned int hat = addMaterial(mesh, "hat_felt", vec3(0.14f, 0.16f, 0.45f), vec3(0.10f, 0.10f, 0.15f), 10.0f);
@@ -49,10 +48,10 @@ bool writeWizard(const std::string& directory)
     // Swept down over the chest with a flattened section: the path is laid
     // out at full depth and the whole sweep squashed front to back.
     const float flat = 0.6f;
-    std::vector<Vec3> beardPath = smoothPath({vec3(0.0f, 1.50f, 0.06f / flat), vec3(0.0f, 1.40f, 0.11f / flat),
-                                              vec3(0.0f, 1.25f, 0.15f / flat), vec3(0.0f, 1.08f, 0.17f / flat),
-                                              vec3(0.0f, 0.93f, 0.17f / flat)},
-                                             6);
+    std::vector<Vec3> beardPath =
+        smoothPath({vec3(0.0f, 1.50f, 0.06f / flat), vec3(0.0f, 1.40f, 0.11f / flat), vec3(0.0f, 1.25f, 0.15f / flat),
+                    vec3(0.0f, 1.08f, 0.17f / flat), vec3(0.0f, 0.93f, 0.17f / flat)},
+                   6);
     std::vector<float> beardRadius;
     for (size_t k = 0; k < beardPath.size(); ++k) {
         float t = float(k) / (beardPath.size() - 1);
@@ -74,10 +73,9 @@ bool writeWizard(const std::string& directory)
                           {1.63f, 0.10f, 0.10f}},
                          4),
              40, true, true, none);
-    std::vector<Vec3> cone =
-        smoothPath({vec3(0.0f, 1.61f, 0.0f), vec3(0.0f, 1.80f, -0.01f), vec3(0.01f, 1.98f, -0.05f),
-                    vec3(0.06f, 2.10f, -0.10f), vec3(0.14f, 2.14f, -0.13f)},
-                   8);
+    std::vector<Vec3> cone = smoothPath({vec3(0.0f, 1.61f, 0.0f), vec3(0.0f, 1.80f, -0.01f), vec3(0.01f, 1.98f, -0.05f),
+                                         vec3(0.06f, 2.10f, -0.10f), vec3(0.14f, 2.14f, -0.13f)},
+                                        8);
     std::vector<float> coneRadius;
     for (size_t k = 0; k < cone.size(); ++k) {
         float t = float(k) / (cone.size() - 1);
@@ -88,14 +86,14 @@ bool writeWizard(const std::string& directory)
     addTorus(mesh, 0.112f, 0.014f, 32, 8, translation(vec3(0.0f, 1.645f, 0.0f)));
 
     useGroup(mesh, "staff", wood);
-    addCapsule(mesh, {vec3(0.38f, 0.02f, 0.24f), vec3(0.37f, 0.9f, 0.23f), vec3(0.385f, 1.6f, 0.225f),
-                      vec3(0.37f, 1.84f, 0.22f)},
-               {0.018f, 0.02f, 0.022f, 0.03f}, 12, 8, none);
+    addCapsule(
+        mesh,
+        {vec3(0.38f, 0.02f, 0.24f), vec3(0.37f, 0.9f, 0.23f), vec3(0.385f, 1.6f, 0.225f), vec3(0.37f, 1.84f, 0.22f)},
+        {0.018f, 0.02f, 0.022f, 0.03f}, 12, 8, none);
     useGroup(mesh, "crystal", crystal);
     addEllipsoid(mesh, vec3(0.37f, 1.92f, 0.22f), vec3(0.05f, 0.065f, 0.05f), 8, 6, none);
 
-    if (!checkMesh(mesh, "wizard.obj"))
-        return false;
+    if (!checkMesh(mesh, "wizard.obj")) return false;
     PolygonFile file{
         "Wizard with a pointed hat and a crystal-topped staff.\nQuads kept; texture coordinates, no normals.",
         "wizard.mtl", "wizard", false, true};

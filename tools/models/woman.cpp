@@ -20,8 +20,7 @@ const float pi = 3.14159265f;
 // the face opening is centred on and `opening` its half angle in degrees.
 // Towards the opening the shell closes in from `radii` to `rim` (the head's
 // own radii) so that it meets the skin without a gap.
-void addHairCap(Mesh& mesh, Vec3 centre, Vec3 radii, Vec3 rim, Vec3 front, float opening, int segments, int rings)
-{
+void addHairCap(Mesh& mesh, Vec3 centre, Vec3 radii, Vec3 rim, Vec3 front, float opening, int segments, int rings) {
     Vec3 z = normalized(front);
     Vec3 x = normalized(cross(vec3(0, 1, 0), z));
     Vec3 y = cross(z, x);
@@ -32,10 +31,9 @@ void addHairCap(Mesh& mesh, Vec3 centre, Vec3 radii, Vec3 rim, Vec3 front, float
         [&](float u, float v) {
             // From the back pole (v = 0) forward to the rim of the opening.
             float theta = pi - (pi - stop) * v, phi = 2.0f * pi * u;
-            Vec3 d = x * (std::sin(theta) * std::cos(phi)) + y * (std::sin(theta) * std::sin(phi)) +
-                     z * std::cos(theta);
-            if (v == 0.0f)
-                d = z * -1.0f;
+            Vec3 d =
+                x * (std::sin(theta) * std::cos(phi)) + y * (std::sin(theta) * std::sin(phi)) + z * std::cos(theta);
+            if (v == 0.0f) d = z * -1.0f;
             float w = v < 0.55f ? 0.0f : (v - 0.55f) / 0.45f;
             Vec3 r = lerp(radii, rim, w * w * (3.0f - 2.0f * w));
             // Below the middle it follows the jaw the way the head does.
@@ -49,8 +47,7 @@ void addHairCap(Mesh& mesh, Vec3 centre, Vec3 radii, Vec3 rim, Vec3 front, float
 // The dress as one sheet of revolution through the rings (hem to neck), its
 // section pushed out at the bust and the skirt falling in soft folds that
 // deepen towards the hem.
-void addDress(Mesh& mesh, const std::vector<Ring>& rings, int segments)
-{
+void addDress(Mesh& mesh, const std::vector<Ring>& rings, int segments) {
     int last = static_cast<int>(rings.size()) - 1;
     SurfaceOptions o{segments, last, true, false, false, false};
     addSurface(
@@ -64,8 +61,7 @@ void addDress(Mesh& mesh, const std::vector<Ring>& rings, int segments)
                 float da = (a - (1.5f * pi + side)) / 0.32f, dy = (r.y - 1.245f) / 0.055f;
                 scale += 0.42f * std::exp(-da * da - dy * dy);
             }
-            if (r.y < 0.9f)
-                scale += 0.05f * std::pow((0.9f - r.y) / 0.4f, 1.5f) * std::sin(10.0f * a);
+            if (r.y < 0.9f) scale += 0.05f * std::pow((0.9f - r.y) / 0.4f, 1.5f) * std::sin(10.0f * a);
             return Vec3{r.rx * scale * std::cos(a), r.y, -r.rz * scale * std::sin(a)};
         },
         identityXform());
@@ -73,8 +69,7 @@ void addDress(Mesh& mesh, const std::vector<Ring>& rings, int segments)
 
 // The skull as an ellipsoid whose lower half narrows and comes forward into
 // the jaw and chin.
-void addHead(Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int rings)
-{
+void addHead(Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int rings) {
     SurfaceOptions o{segments, rings, true, false, false, false};
     addSurface(
         mesh, o,
@@ -90,11 +85,9 @@ void addHead(Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int rings)
 }
 
 // A sweep with a flattened section that narrows to a point at its end.
-void addLock(Mesh& mesh, const std::vector<Vec3>& points, float widest, float flat, int segments, int samples)
-{
+void addLock(Mesh& mesh, const std::vector<Vec3>& points, float widest, float flat, int segments, int samples) {
     std::vector<Vec3> path;
-    for (const Vec3& p : smoothPath(points, samples))
-        path.push_back(vec3(p.x, p.y, p.z / flat));
+    for (const Vec3& p : smoothPath(points, samples)) path.push_back(vec3(p.x, p.y, p.z / flat));
     std::vector<float> radius;
     for (size_t k = 0; k < path.size(); ++k) {
         float t = float(k) / (path.size() - 1);
@@ -105,8 +98,7 @@ void addLock(Mesh& mesh, const std::vector<Vec3>& points, float widest, float fl
 
 }  // namespace
 
-bool writeWoman(const std::string& directory)
-{
+bool writeWoman(const std::string& directory) {
     Mesh mesh = makeMesh();
     unsigned int skin = addMaterial(mesh, "skin", vec3(0.93f, 0.75f, 0.64f), vec3(0.20f, 0.16f, 0.14f), 18.0f);
     unsigned int hair = addMaterial(mesh, "hair", vec3(0.30f, 0.17f, 0.08f), vec3(0.35f, 0.30f, 0.25f), 40.0f);
@@ -179,16 +171,17 @@ bool writeWoman(const std::string& directory)
     useGroup(mesh, "hair", hair);
     addHairCap(mesh, vec3(0.0f, 1.605f, 0.01f), vec3(0.084f, 0.11f, 0.1f), vec3(0.0745f, 0.0985f, 0.0885f),
                vec3(0.0f, -0.45f, 1.0f), 62.0f, 56, 36);
-    addLock(mesh, {vec3(0.0f, 1.63f, -0.05f), vec3(0.0f, 1.52f, -0.085f), vec3(0.0f, 1.38f, -0.09f),
-                   vec3(0.0f, 1.24f, -0.075f)},
-            0.095f, 0.45f, 48, 10);
+    addLock(
+        mesh,
+        {vec3(0.0f, 1.63f, -0.05f), vec3(0.0f, 1.52f, -0.085f), vec3(0.0f, 1.38f, -0.09f), vec3(0.0f, 1.24f, -0.075f)},
+        0.095f, 0.45f, 48, 10);
     for (float s : {-1.0f, 1.0f})
-        addLock(mesh, {vec3(s * 0.05f, 1.67f, 0.0f), vec3(s * 0.082f, 1.56f, 0.0f), vec3(s * 0.09f, 1.45f, -0.02f),
-                       vec3(s * 0.1f, 1.38f, -0.03f)},
+        addLock(mesh,
+                {vec3(s * 0.05f, 1.67f, 0.0f), vec3(s * 0.082f, 1.56f, 0.0f), vec3(s * 0.09f, 1.45f, -0.02f),
+                 vec3(s * 0.1f, 1.38f, -0.03f)},
                 0.03f, 1.0f, 24, 10);
 
-    if (!checkMesh(mesh, "woman.obj"))
-        return false;
+    if (!checkMesh(mesh, "woman.obj")) return false;
     writeModelOBJ(mesh, directory + "woman.obj", "woman.mtl", KIV_SMOOTH);
     return true;
 }
