@@ -59,7 +59,7 @@ PANEL_Y=5
 start_program() {
     (cd "$models" && exec "$binary") >"$WORK/stdout" 2>"$WORK/stderr" &
     APP_PID=$!
-    MAIN= PANEL=
+    MAIN='' PANEL=''
     local i
     for i in $(seq 1 101); do
         [ "$i" -le 100 ] || fail "no Tarnowel window with its 200 x 300 panel"
@@ -133,11 +133,12 @@ region_sum() {
 # Succeeds when two captures differ; inside $REGION when that is set.
 changed() {
     if [ -z "${REGION:-}" ]; then
-        ! cmp -s "$1" "$2"
-        return
+        if cmp -s "$1" "$2"; then return 1; fi
+        return 0
     fi
-    # shellcheck disable=SC2086
-    [ "$(region_sum "$1" $REGION)" != "$(region_sum "$2" $REGION)" ]
+    local x y w h
+    read -r x y w h <<<"$REGION"
+    [ "$(region_sum "$1" "$x" "$y" "$w" "$h")" != "$(region_sum "$2" "$x" "$y" "$w" "$h")" ]
 }
 
 # step WHAT COMMAND...: runs the command and waits until the picture changes
@@ -218,6 +219,7 @@ click_panel() {
 # level with its trigger, right of the menu, and freeglut takes a sub-menu's
 # entry with a left click.
 menu() {
+    # shellcheck disable=SC2034  # SCREEN and WINDOW are set by the eval
     local top=$1 sub=${2:-} X Y SCREEN WINDOW
     xdotool mousemove --window "$MAIN" 100 100
     sleep 0.2
@@ -246,18 +248,16 @@ AMBIENT_ROW=14
 DIRECTIONAL_ROW=34
 POINT_ROW=54
 SPOT_ROW=74
-SPOT_SWITCH="170 70"
-ZOOM_IN="170 110"
-CUTOFF_DOWN="150 250"
-CONSTANT_DOWN="150 270"
+SPOT_SWITCH=(170 70)
+ZOOM_IN=(170 110)
+CUTOFF_DOWN=(150 250)
+CONSTANT_DOWN=(150 270)
 
-# Menu places: the top menu's triggers and the entries of their sub-menus.
+# Menu places: the top menu's triggers, and the dwarf's entry in the models
+# menu ("Shapes" comes first).
 MODELS=1
 MATERIALS=2
 DWARF=3
-GOLD=7
-JADE=12
-RUBY=15
 
 # Seen from the start camera, a scene point (x, y) at the lights' height
 # after a click (z = 2) lies 86.6 pixels a unit from the window's centre;
@@ -309,25 +309,22 @@ shot_all_lights() {
 shot_spot() {
     start_program
     step "T: the teapot" key T
-    # shellcheck disable=SC2086
-    step "the panel's spot switch" click_panel $SPOT_SWITCH
+    step "the panel's spot switch" click_panel "${SPOT_SWITCH[@]}"
     place $SPOT_ROW -1 1
     step "+: a larger teapot, the lights further forward" key plus
     step "r: rays and the console report" key r
     wait_report "Spot Light cutoff:" 120
     local cutoff=120
     while [ $cutoff -gt 12 ]; do
-        # shellcheck disable=SC2086
-        click_panel $CUTOFF_DOWN
+        click_panel "${CUTOFF_DOWN[@]}"
         cutoff=$((cutoff - 4))
         wait_report "Spot Light cutoff:" $cutoff
     done
-    # shellcheck disable=SC2086
-    click_panel $CONSTANT_DOWN
+    click_panel "${CONSTANT_DOWN[@]}"
     wait_report "Spot Light constant attenuatiton:" 0.6
-    # shellcheck disable=SC2086
-    click_panel $CONSTANT_DOWN
+    click_panel "${CONSTANT_DOWN[@]}"
     wait_report "Spot Light constant attenuatiton:" 0.2
+    settle
     step "r: rays off" key r
     redraw
     save "$out/spot.png"
@@ -346,18 +343,19 @@ shot_materials() {
     sleep 0.2
     local i
     for i in 1 2 3 4 5; do
-        # shellcheck disable=SC2086
-        step "zooming in" click_panel $ZOOM_IN
+        step "zooming in" click_panel "${ZOOM_IN[@]}"
     done
-    local preset
-    for preset in GOLD JADE RUBY; do
-        step "the menu's material $preset" menu $MATERIALS ${!preset}
+    # Each preset's name and its entry in the materials menu.
+    local preset name entry tiles=()
+    for preset in Gold:7 Jade:12 Ruby:15; do
+        name=${preset%:*} entry=${preset#*:}
+        step "the menu's $name" menu $MATERIALS "$entry"
         redraw
-        save "$WORK/$preset.png" -crop 220x250+295+170 +repage
+        save "$WORK/$name.png" -crop 220x250+295+170 +repage
+        tiles+=(-label "$name" "$WORK/$name.png")
     done
     stop_program
-    montage -font DejaVu-Sans -pointsize 16 -fill white -background '#333333' \
-        -label Gold "$WORK/GOLD.png" -label Jade "$WORK/JADE.png" -label Ruby "$WORK/RUBY.png" \
+    montage -font DejaVu-Sans -pointsize 16 -fill white -background '#333333' "${tiles[@]}" \
         -tile 3x1 -geometry +4+4 png:- | to_palette "$out/materials.png"
 }
 
@@ -366,4 +364,4 @@ shot_start
 shot_all_lights
 shot_spot
 shot_materials
-echo "Written: $(cd "$out" && ls -- start.png all-lights.png spot.png materials.png panel.png | tr '\n' ' ')"
+echo "Written: start.png all-lights.png spot.png materials.png panel.png"
