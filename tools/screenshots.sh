@@ -337,8 +337,8 @@ shot_materials() {
     start_program
     step "the menu's dwarf" menu $MODELS $DWARF
     place $POINT_ROW -1 1
-    # With the ambient light selected, the release of the left click that
-    # picks a menu entry, a click in the view, moves no light.
+    # The left click that picks a menu entry reaches the view as well; with
+    # the ambient light selected it moves no light.
     click_panel $LETTER_X $AMBIENT_ROW
     sleep 0.2
     local i
