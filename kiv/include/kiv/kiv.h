@@ -15,6 +15,23 @@
 
 #include <cstddef>
 
+// The library's version. These three numbers are the only place it is
+// written: the build reads them from here for its package files.
+#define KIV_VERSION_MAJOR 1
+#define KIV_VERSION_MINOR 0
+#define KIV_VERSION_PATCH 0
+#define KIV_VERSION_TEXT_(major, minor, patch) #major "." #minor "." #patch
+#define KIV_VERSION_JOIN_(major, minor, patch) KIV_VERSION_TEXT_(major, minor, patch)
+#define KIV_VERSION_STRING KIV_VERSION_JOIN_(KIV_VERSION_MAJOR, KIV_VERSION_MINOR, KIV_VERSION_PATCH)
+
+// Marks the functions of the library's interface. The library is compiled
+// with hidden visibility, so a shared build exports these and nothing else.
+#if defined(__GNUC__)
+#define KIV_API __attribute__((visibility("default")))
+#else
+#define KIV_API
+#endif
+
 // ---------------------------------------------------------------------------
 // Records and mode bits
 // ---------------------------------------------------------------------------
@@ -103,19 +120,19 @@ struct KivError {
 
 // The first group in list order named exactly `name`, or null.
 // Precondition: model not null.
-KivGroup* kivLookupGroup(const KivModel* model, const char* name);
+KIV_API KivGroup* kivLookupGroup(const KivModel* model, const char* name);
 
 // The group named `name`, created at the head of the list (material 0, no
 // triangles) when there is none. Precondition: model not null.
-KivGroup* kivEnsureGroup(KivModel* model, const char* name);
+KIV_API KivGroup* kivEnsureGroup(KivModel* model, const char* name);
 
 // 0-based index of the first material named exactly `name`. When none
 // matches, prints "kivFindMaterial():  can't find material \"NAME\".\n" on
 // standard output and returns 0.
-unsigned int kivFindMaterial(const KivModel* model, const char* name);
+KIV_API unsigned int kivFindMaterial(const KivModel* model, const char* name);
 
 // Releases the model and everything it owns. Precondition: model not null.
-void kivDeleteModel(KivModel* model);
+KIV_API void kivDeleteModel(KivModel* model);
 
 // ---------------------------------------------------------------------------
 // Reading OBJ and MTL
@@ -125,38 +142,38 @@ void kivDeleteModel(KivModel* model);
 // owned by the caller. Never returns null: an unreadable file, a rejected
 // token or a bad index ends the process with status 1 and the message on its
 // stream.
-KivModel* kivReadOBJ(const char* filename);
+KIV_API KivModel* kivReadOBJ(const char* filename);
 
 // As kivReadOBJ, but returns null and fills `error` instead of exiting.
-KivModel* kivReadOBJChecked(const char* filename, KivError* error);
+KIV_API KivModel* kivReadOBJChecked(const char* filename, KivError* error);
 
 // The reader's core over a text already in memory. `sourcepath` names the
 // file for messages and is the directory material libraries are read from.
 // Returns a new model, or null with `error` filled.
-KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error);
+KIV_API KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error);
 
 // The counting pass over the whole text: counts elements, creates groups,
 // reads material libraries. Returns false with `error` filled on failure.
-bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error);
+KIV_API bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error);
 
 // The filling pass over the same text from its start, into the arrays sized
 // from the counting pass. Never stores beyond the counted sizes.
-bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error);
+KIV_API bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error);
 
 // Reads the material library `name`, looked up in the directory of the
 // model's sourcepath, replacing the model's material table. Ends the process
 // with status 1 when the file cannot be opened.
-void kivReadMTL(KivModel* model, const char* name);
+KIV_API void kivReadMTL(KivModel* model, const char* name);
 
 // As kivReadMTL, but returns false with `error` filled instead of exiting.
-bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error);
+KIV_API bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error);
 
 // The MTL core over a text in memory; replaces the model's material table.
-bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error);
+KIV_API bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error);
 
 // `path` up to and including its last '/', or "" without one. The caller
 // releases the result with free.
-char* kivDirectoryOf(const char* path);
+KIV_API char* kivDirectoryOf(const char* path);
 
 // ---------------------------------------------------------------------------
 // Writing OBJ and MTL
@@ -165,79 +182,79 @@ char* kivDirectoryOf(const char* path);
 // Writes the model as an OBJ file with the parts that `mode` selects and,
 // with KIV_MATERIAL and a libraryname, its MTL library beside it. Ends the
 // process with status 1 when a file cannot be written. Precondition: model.
-void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode);
+KIV_API void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode);
 
 // Writes the material table to `libraryname` in the directory of `filename`.
 // A libraryname that is absolute or climbs out with ".." is refused.
-void kivWriteMTL(const KivModel* model, const char* filename, const char* libraryname);
+KIV_API void kivWriteMTL(const KivModel* model, const char* filename, const char* libraryname);
 
 // Non-exiting variants of the two writers.
-bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error);
-bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error);
+KIV_API bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error);
+KIV_API bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error);
 
 // ---------------------------------------------------------------------------
 // Normals
 // ---------------------------------------------------------------------------
 
-float kivDotProduct(const float* u, const float* v);
+KIV_API float kivDotProduct(const float* u, const float* v);
 // n = u x v; n must not alias u or v.
-void kivCrossProduct(const float* u, const float* v, float* n);
+KIV_API void kivCrossProduct(const float* u, const float* v, float* n);
 // Scales v to unit length.
-void kivMakeUnit(float* v);
+KIV_API void kivMakeUnit(float* v);
 
 // One unit normal per triangle; triangle t gets facet normal t + 1.
 // Preconditions: model, model->vertices.
-void kivFacetNormals(KivModel* model);
+KIV_API void kivFacetNormals(KivModel* model);
 
 // Smoothed per-corner normals with a crease angle in degrees; replaces
 // normals and every normalindices. Preconditions: model, model->facetnorms.
-void kivVertexNormals(KivModel* model, float angle);
+KIV_API void kivVertexNormals(KivModel* model, float angle);
 
 // ---------------------------------------------------------------------------
 // Geometry
 // ---------------------------------------------------------------------------
 
-float kivMagnitude(float f);
-float kivLarger(float a, float b);
+KIV_API float kivMagnitude(float f);
+KIV_API float kivLarger(float a, float b);
 
 // Centres the model's bounding box on the origin and scales it to fit the
 // cube -1..1; returns the factor applied. Preconditions: model, model->vertices.
-float kivFitToUnitCube(KivModel* model);
+KIV_API float kivFitToUnitCube(KivModel* model);
 
 // |largest| + |smallest| along x, y, z into dimensions[0..2].
 // Preconditions: model, model->vertices, dimensions.
-void kivBoundingSize(const KivModel* model, float* dimensions);
+KIV_API void kivBoundingSize(const KivModel* model, float* dimensions);
 
-void kivScaleModel(KivModel* model, float scale);
+KIV_API void kivScaleModel(KivModel* model, float scale);
 
 // Reverses every triangle's corner order and negates all normals.
 // Precondition: model.
-void kivFlipWinding(KivModel* model);
+KIV_API void kivFlipWinding(KivModel* model);
 
 // ---------------------------------------------------------------------------
 // Texture coordinates
 // ---------------------------------------------------------------------------
 
 // One coordinate per vertex from its x and z. Preconditions: model, model->vertices.
-void kivPlanarTexCoords(KivModel* model);
+KIV_API void kivPlanarTexCoords(KivModel* model);
 
 // One coordinate per normal from its direction. Preconditions: model, model->normals.
-void kivSphereMapTexCoords(KivModel* model);
+KIV_API void kivSphereMapTexCoords(KivModel* model);
 
 // ---------------------------------------------------------------------------
 // Welding
 // ---------------------------------------------------------------------------
 
 // |u - v| < epsilon on each axis.
-bool kivWithinTolerance(const float* u, const float* v, float epsilon);
+KIV_API bool kivWithinTolerance(const float* u, const float* v, float epsilon);
 
 // Distinct members of the 1-based array `vectors` (count in *vectorcount on
 // entry, distinct count on return); writes each input's distinct number into
 // its x component. The caller releases the result with free.
-float* kivUniqueVectors(float* vectors, unsigned int* vectorcount, float epsilon);
+KIV_API float* kivUniqueVectors(float* vectors, unsigned int* vectorcount, float epsilon);
 
 // Merges vertices within epsilon and renumbers the triangles.
-void kivWeldVertices(KivModel* model, float epsilon);
+KIV_API void kivWeldVertices(KivModel* model, float epsilon);
 
 // ---------------------------------------------------------------------------
 // Images
@@ -246,7 +263,7 @@ void kivWeldVertices(KivModel* model, float epsilon);
 // Reads a raw (P6) PPM image: width * height * 3 bytes, released with free,
 // or null after a message on standard error. width and height are written
 // only on success.
-unsigned char* kivReadPPM(const char* filename, int* width, int* height);
+KIV_API unsigned char* kivReadPPM(const char* filename, int* width, int* height);
 
 // ---------------------------------------------------------------------------
 // Drawing (needs a current OpenGL context)
@@ -254,9 +271,9 @@ unsigned char* kivReadPPM(const char* filename, int* width, int* height);
 
 // Draws the model group by group in immediate mode. Preconditions: model,
 // model->vertices.
-void kivDraw(const KivModel* model, unsigned int mode);
+KIV_API void kivDraw(const KivModel* model, unsigned int mode);
 
 // Records kivDraw(model, mode) in a new display list and returns its name.
-unsigned int kivCompileList(const KivModel* model, unsigned int mode);
+KIV_API unsigned int kivCompileList(const KivModel* model, unsigned int mode);
 
 #endif
