@@ -17,9 +17,11 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The packages every build needs.
+# The packages every build needs (CLI11 and nlohmann-json for kivtool,
+# pkgconf for the package checks).
 BUILD_PACKAGES=(cmake ninja-build g++ freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev
-                libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev)
+                libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev
+                libcli11-dev nlohmann-json3-dev pkgconf)
 # The packages the tests and the headless demo need besides.
 X_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 
@@ -66,11 +68,14 @@ export_sanitizer_options() {
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 }
 
-# build_fuzz_targets DIR: the libFuzzer targets of fuzz/ built with clang in DIR.
+# build_fuzz_targets DIR: the libFuzzer targets of fuzz/ built with clang in
+# DIR, a sanitizer build of the main project with TARNOWEL_FUZZ on; only the
+# fuzz targets (and the library they link) are built.
 build_fuzz_targets() {
     local dir=$1
-    cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOWEL_SANITIZE=ON -DTARNOWEL_FUZZ=ON -DTARNOWEL_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j "$(nproc)" --target "${FUZZ_TARGETS[@]/#/fuzz_}"
 }
 
 # The formatter the test command checks the sources with.

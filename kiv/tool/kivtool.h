@@ -1,0 +1,71 @@
+// kivtool: the library's operations from the shell. Shared by the command
+// files: what each command takes, and the few helpers they have in common.
+#ifndef KIVTOOL_KIVTOOL_H
+#define KIVTOOL_KIVTOOL_H
+
+#include <string>
+#include <vector>
+
+#include "kiv/kiv.h"
+
+// Exit statuses: every file done, a file that could not be read or written,
+// a command line that makes no sense.
+constexpr int STATUS_DONE = 0;
+constexpr int STATUS_FILE_FAILED = 1;
+constexpr int STATUS_USAGE = 2;
+
+struct InfoOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
+
+// What convert does, in the order it does it. A step runs when its flag is
+// set; the numbers go with their step.
+struct ConvertOptions {
+    std::string input;
+    std::string output;
+    bool weld = false;
+    float weldepsilon = 0.0f;
+    bool fit = false;
+    bool scale = false;
+    float scalefactor = 1.0f;
+    bool flip = false;
+    bool facetnormals = false;
+    bool normals = false;
+    float creaseangle = 0.0f;
+    bool planar = false;
+    bool spheremap = false;
+    bool modegiven = false;  // otherwise the mode is what the model carries
+    unsigned int mode = KIV_NONE;
+    bool stats = false;
+};
+
+int runInfo(const InfoOptions& options);
+int runCheck(const std::vector<std::string>& files);
+int runConvert(const ConvertOptions& options);
+
+// The library prints its notices (an unknown material, a mode it cannot
+// honour) on standard output. While one of these lives, standard output
+// goes to the descriptor given (standard error, or nowhere), so that the
+// tool's own standard output carries its report alone.
+struct StdoutTo {
+    int savedstdout;
+    explicit StdoutTo(int descriptor);
+    ~StdoutTo();
+};
+
+// kivReadOBJChecked with the library's notices on standard error.
+KivModel* readModel(const std::string& path, KivError* error);
+
+// A library message as one line: without its line end, and with any control
+// character inside it written as an escape (\n, \x01).
+std::string messageLine(const KivError& error);
+
+// Writes the model as kivWriteOBJ would to `path` (and its MTL library
+// beside it), but into a scratch directory next to `path` first; the files
+// replace the old ones only once they are complete and read back whole. On
+// failure returns false with `message` set, and leaves every existing file
+// as it was and nothing new behind.
+bool writeModelReplacing(const KivModel* model, const std::string& path, unsigned int mode, std::string* message);
+
+#endif

@@ -1,0 +1,49 @@
+// The tool's calls into the library that every command makes the same way.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "kivtool.h"
+
+StdoutTo::StdoutTo(int descriptor) {
+    std::fflush(stdout);
+    savedstdout = dup(STDOUT_FILENO);
+    if (savedstdout >= 0) dup2(descriptor, STDOUT_FILENO);
+}
+
+StdoutTo::~StdoutTo() {
+    std::fflush(stdout);
+    if (savedstdout < 0) return;
+    dup2(savedstdout, STDOUT_FILENO);
+    close(savedstdout);
+}
+
+KivModel* readModel(const std::string& path, KivError* error) {
+    StdoutTo notices(STDERR_FILENO);
+    return kivReadOBJChecked(path.c_str(), error);
+}
+
+std::string messageLine(const KivError& error) {
+    std::string text = error.message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    // A name quoted in the message may hold a line end or other control
+    // characters of its own; they are spelled out to keep the report one line.
+    std::string line;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            line += escape;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}

@@ -1,0 +1,151 @@
+// kivtool's command line: the three commands, their options, and what a
+// command line that makes no sense gets (a one-line reason and the usage on
+// standard error, status 2).
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kivtool.h"
+
+namespace {
+
+const char* const commandNames[] = {"info", "check", "convert"};
+
+// A number option's text must be a finite number, and with `nonNegative`
+// not below 0.
+CLI::Validator finiteNumber(bool nonNegative) {
+    return CLI::Validator(
+        [nonNegative](std::string& text) -> std::string {
+            char* end = nullptr;
+            double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return "not a finite number: " + text;
+            if (nonNegative && value < 0) return "must not be negative: " + text;
+            return std::string();
+        },
+        "");
+}
+
+bool isCommand(const char* word) {
+    for (const char* name : commandNames) {
+        if (std::strcmp(word, name) == 0) return true;
+    }
+    return false;
+}
+
+// The first word that is not an option names the command; anything else
+// there would only get CLI11's "a subcommand is required".
+const char* unknownCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') continue;
+        return isCommand(argv[i]) ? nullptr : argv[i];
+    }
+    return nullptr;
+}
+
+int usageError(const CLI::App& app, const std::string& reason) {
+    const CLI::App* shown = &app;
+    while (!shown->get_subcommands().empty()) shown = shown->get_subcommands().front();
+    std::string name = shown == &app ? app.get_name() : app.get_name() + " " + shown->get_name();
+    CLI::Formatter formatter;
+    std::fprintf(stderr, "kivtool: %s\n%sRun \"%s --help\" for more.\n", reason.c_str(),
+                 formatter.make_usage(shown, name).c_str(), name.c_str());
+    return STATUS_USAGE;
+}
+
+unsigned int modeOf(const std::vector<std::string>& names) {
+    static const struct {
+        const char* name;
+        unsigned int bit;
+    } bits[] = {{"none", KIV_NONE},       {"flat", KIV_FLAT},   {"smooth", KIV_SMOOTH},
+                {"texture", KIV_TEXTURE}, {"color", KIV_COLOR}, {"material", KIV_MATERIAL}};
+    unsigned int mode = KIV_NONE;
+    for (const std::string& name : names) {
+        for (const auto& entry : bits) {
+            if (name == entry.name) mode |= entry.bit;
+        }
+    }
+    return mode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Inspect, check and repair Wavefront OBJ files with the kiv library.", "kivtool"};
+    app.set_version_flag("--version", "kivtool " KIV_VERSION_STRING);
+    app.require_subcommand(1);
+
+    InfoOptions info;
+    CLI::App* infoCommand = app.add_subcommand(
+        "info", "Print each file's counts, material library, bounding size and centre, and its groups.");
+    infoCommand->add_option("FILE", info.files, "OBJ files")->required();
+    infoCommand->add_flag("--json", info.json, "Print one JSON object per file, one per line");
+
+    std::vector<std::string> checkFiles;
+    CLI::App* checkCommand = app.add_subcommand(
+        "check", "Read each file and say \"FILE: ok (N triangles)\" or why not; status 1 when any fails.");
+    checkCommand->add_option("FILE", checkFiles, "OBJ files")->required();
+
+    ConvertOptions convert;
+    std::vector<std::string> modeNames;
+    CLI::App* convertCommand = app.add_subcommand(
+        "convert",
+        "Read IN, apply the chosen operations in the order below, write OUT (and its MTL library beside it). "
+        "OUT is replaced only by a complete file; IN may be OUT.");
+    convertCommand->add_option("IN", convert.input, "OBJ file to read")->required();
+    convertCommand->add_option("OUT", convert.output, "OBJ file to write")->required();
+    CLI::Option* weld =
+        convertCommand->add_option("--weld", convert.weldepsilon, "Merge vertices closer than EPS on every axis")
+            ->check(finiteNumber(true))
+            ->type_name("EPS");
+    convertCommand->add_flag("--fit", convert.fit, "Centre the model and fit it into the cube -1..1");
+    CLI::Option* scale = convertCommand->add_option("--scale", convert.scalefactor, "Multiply every vertex by F")
+                             ->check(finiteNumber(false))
+                             ->type_name("F");
+    convertCommand->add_flag("--flip", convert.flip, "Reverse every triangle's winding and its normals");
+    convertCommand->add_flag("--facet-normals", convert.facetnormals, "Compute one normal per triangle");
+    CLI::Option* normals = convertCommand
+                               ->add_option("--normals", convert.creaseangle,
+                                            "Compute facet normals, then vertex normals smoothed "
+                                            "across edges sharper than ANGLE degrees")
+                               ->check(finiteNumber(false))
+                               ->type_name("ANGLE");
+    CLI::Option* planar =
+        convertCommand->add_flag("--planar", convert.planar, "Texture coordinates from each vertex's x and z");
+    CLI::Option* spheremap =
+        convertCommand->add_flag("--spheremap", convert.spheremap, "Texture coordinates from each normal's direction");
+    planar->excludes(spheremap);
+    CLI::Option* mode = convertCommand
+                            ->add_option("--mode", modeNames,
+                                         "What to write, a comma list of none, flat, smooth, texture, color, "
+                                         "material (default: what the model carries)")
+                            ->delimiter(',')
+                            ->check(CLI::IsMember({"none", "flat", "smooth", "texture", "color", "material"}))
+                            ->type_name("LIST");
+    convertCommand->add_flag("--stats", convert.stats, "Print each step's time and the counts on standard error");
+
+    if (const char* word = unknownCommand(argc, argv)) {
+        return usageError(app, std::string("unknown command \"") + word + "\"");
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
+    } catch (const CLI::ParseError& error) {
+        return usageError(app, error.what());
+    }
+
+    if (infoCommand->parsed()) return runInfo(info);
+    if (checkCommand->parsed()) return runCheck(checkFiles);
+    convert.weld = weld->count() > 0;
+    convert.scale = scale->count() > 0;
+    convert.normals = normals->count() > 0;
+    convert.modegiven = mode->count() > 0;
+    convert.mode = modeOf(modeNames);
+    return runConvert(convert);
+}

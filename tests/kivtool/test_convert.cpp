@@ -1,0 +1,403 @@
+// kivtool convert as a real process: each operation's output read back and
+// compared with the same operations done by the library here, the fixed
+// order and --stats, and writes that fail leaving the old files as they were.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "kiv/test_support.h"
+#include "kivtool/run_process.h"
+
+namespace {
+
+std::string modelPath(const char* name) { return std::string(TARNOWEL_MODELS_DIR) + "/" + name; }
+
+KivModel* readQuietly(const std::string& path) {
+    KivError error{};
+    KivModel* model = kivReadOBJChecked(path.c_str(), &error);
+    EXPECT_NE(model, nullptr) << path << ": " << error.message;
+    return model;
+}
+
+// Copies a model file and its library into `dir`; returns the copy's path.
+std::string copyModel(const TempDir& dir, const char* name, const char* library) {
+    dir.write(library, readFile(modelPath(library)));
+    return dir.write(name, readFile(modelPath(name)));
+}
+
+// The names in a directory, sorted: what a failed write must not add to.
+std::vector<std::string> entriesOf(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A triangle as the file shows it: its vertex numbers and the positions,
+// normals and texture coordinates at its corners. A model with facet
+// normals only is written with those as its normals.
+struct Triangle {
+    std::array<unsigned int, 3> vertices;
+    std::vector<float> values;  // per corner x y z, nx ny nz, u v
+};
+
+std::vector<Triangle> trianglesOf(const KivModel* model, bool withNormals, bool withTexcoords) {
+    std::vector<Triangle> triangles;
+    for (unsigned int t = 0; t < model->trianglecount; ++t) {
+        const KivTriangle& triangle = model->triangles[t];
+        Triangle corners{{triangle.vertexindices[0], triangle.vertexindices[1], triangle.vertexindices[2]}, {}};
+        for (int c = 0; c < 3; ++c) {
+            const float* position = &model->vertices[3 * triangle.vertexindices[c]];
+            corners.values.insert(corners.values.end(), position, position + 3);
+            if (withNormals) {
+                const float* normal = model->normals ? &model->normals[3 * triangle.normalindices[c]]
+                                                     : &model->facetnorms[3 * triangle.facetindex];
+                corners.values.insert(corners.values.end(), normal, normal + 3);
+            }
+            if (withTexcoords) {
+                const float* texcoord = &model->texcoords[2 * triangle.texcoordindices[c]];
+                corners.values.insert(corners.values.end(), texcoord, texcoord + 2);
+            }
+        }
+        triangles.push_back(corners);
+    }
+    // The writer goes group by group, so the order read back differs: sort
+    // by the vertex numbers, then by the values on a coarse grid.
+    auto key = [](const Triangle& t) {
+        std::vector<long> coarse;
+        for (float value : t.values) coarse.push_back(std::lround(value * 100.0f));
+        return std::make_pair(t.vertices, coarse);
+    };
+    std::sort(triangles.begin(), triangles.end(),
+              [&](const Triangle& a, const Triangle& b) { return key(a) < key(b); });
+    return triangles;
+}
+
+// The same triangles, their values equal within what six decimals keep.
+void expectSameTriangles(const std::vector<Triangle>& written, const std::vector<Triangle>& expected) {
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t t = 0; t < written.size(); ++t) {
+        ASSERT_EQ(written[t].vertices, expected[t].vertices) << "triangle " << t;
+        ASSERT_EQ(written[t].values.size(), expected[t].values.size());
+        for (size_t i = 0; i < written[t].values.size(); ++i) {
+            float want = expected[t].values[i];
+            ASSERT_NEAR(written[t].values[i], want, 1e-6f + 1e-6f * std::fabs(want))
+                << "triangle " << t << " value " << i;
+        }
+    }
+}
+
+struct ConvertCase {
+    const char* name;
+    const char* model;
+    std::vector<std::string> options;
+    std::function<void(KivModel*)> operations;  // the same steps done here
+    bool normals;                               // the output carries normals
+    bool texcoords;                             // and texture coordinates
+};
+
+const ConvertCase convertCases[] = {
+    {"Copy", "bottle.obj", {}, [](KivModel*) {}, true, true},
+    {"Weld", "dwarf_attack.obj", {"--weld", "0.01"}, [](KivModel* m) { kivWeldVertices(m, 0.01f); }, false, false},
+    {"Fit", "woman.obj", {"--fit"}, [](KivModel* m) { kivFitToUnitCube(m); }, true, false},
+    {"Scale", "streetlight.obj", {"--scale", "2.5"}, [](KivModel* m) { kivScaleModel(m, 2.5f); }, false, false},
+    {"Flip", "soccerball.obj", {"--flip"}, [](KivModel* m) { kivFlipWinding(m); }, true, false},
+    {"FacetNormals", "dwarf_attack.obj", {"--facet-normals"}, [](KivModel* m) { kivFacetNormals(m); }, true, false},
+    {"VertexNormals",
+     "dwarf_attack.obj",
+     {"--normals", "60"},
+     [](KivModel* m) {
+         kivFacetNormals(m);
+         kivVertexNormals(m, 60.0f);
+     },
+     true,
+     false},
+    {"Planar",
+     "wizard.obj",
+     {"--fit", "--planar"},
+     [](KivModel* m) {
+         kivFitToUnitCube(m);
+         kivPlanarTexCoords(m);
+     },
+     false,
+     true},
+    {"Spheremap",
+     "streetlight.obj",
+     {"--normals", "90", "--spheremap"},
+     [](KivModel* m) {
+         kivFacetNormals(m);
+         kivVertexNormals(m, 90.0f);
+         kivSphereMapTexCoords(m);
+     },
+     true,
+     true},
+    // Options in any order on the command line, steps in the fixed one.
+    {"AllInTheirOrder",
+     "dwarf_attack.obj",
+     {"--planar", "--normals", "45", "--flip", "--scale", "0.5", "--fit", "--weld", "0.001"},
+     [](KivModel* m) {
+         kivWeldVertices(m, 0.001f);
+         kivFitToUnitCube(m);
+         kivScaleModel(m, 0.5f);
+         kivFlipWinding(m);
+         kivFacetNormals(m);
+         kivVertexNormals(m, 45.0f);
+         kivPlanarTexCoords(m);
+     },
+     true,
+     true},
+};
+
+void PrintTo(const ConvertCase& c, std::ostream* out) { *out << c.name; }
+
+class Convert : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(Convert, WritesWhatTheLibraryMakesOfTheModel) {
+    const ConvertCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> arguments{"convert", modelPath(c.model), dir.file("out.obj")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ProcessResult run = runKivtool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    KivModel* expected = readQuietly(modelPath(c.model));
+    c.operations(expected);
+    KivModel* written = readQuietly(dir.file("out.obj"));
+    ASSERT_TRUE(expected && written);
+    EXPECT_EQ(written->vertexcount, expected->vertexcount);
+    EXPECT_EQ(written->trianglecount, expected->trianglecount);
+    EXPECT_EQ(written->normals != nullptr, c.normals);
+    EXPECT_EQ(written->texcoords != nullptr, c.texcoords);
+    expectSameTriangles(trianglesOf(written, c.normals, c.texcoords), trianglesOf(expected, c.normals, c.texcoords));
+    // The library, rewritten beside the output: the reader's own "default"
+    // in front of the written table.
+    EXPECT_EQ(written->materialcount, expected->materialcount + 1);
+    kivDeleteModel(expected);
+    kivDeleteModel(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, Convert, testing::ValuesIn(convertCases),
+                         [](const testing::TestParamInfo<ConvertCase>& row) { return row.param.name; });
+
+TEST(KivtoolConvert, StatsListEveryStepInOrderWithItsCounts) {
+    TempDir dir;
+    ProcessResult run = runKivtool({"convert", modelPath("dwarf_attack.obj"), dir.file("out.obj"), "--stats",
+                                    "--normals", "80", "--fit", "--weld", "0.001"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = linesOf(run.err);
+    const char* const steps[] = {"step", "read", "weld", "fit", "facet-normals", "normals", "write"};
+    ASSERT_EQ(lines.size(), std::size(steps)) << run.err;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(steps[i], 0), 0u) << lines[i];
+    // The read row holds the counts before any step, the last the counts after.
+    KivModel* before = readQuietly(modelPath("dwarf_attack.obj"));
+    KivModel* after = readQuietly(dir.file("out.obj"));
+    std::istringstream readRow(lines[1]), lastRow(lines.back());
+    std::string step;
+    double ms;
+    unsigned int counts[2][7];
+    readRow >> step >> ms;
+    lastRow >> step >> ms;
+    for (unsigned int& n : counts[0]) readRow >> n;
+    for (unsigned int& n : counts[1]) lastRow >> n;
+    EXPECT_EQ(counts[0][0], before->vertexcount);
+    EXPECT_EQ(counts[0][1], 0u);
+    EXPECT_EQ(counts[0][4], before->trianglecount);
+    EXPECT_EQ(counts[1][0], after->vertexcount);
+    EXPECT_EQ(counts[1][1], after->normalcount);
+    EXPECT_EQ(counts[1][3], before->trianglecount);  // one facet normal per triangle
+    EXPECT_LT(after->vertexcount, before->vertexcount);
+    kivDeleteModel(before);
+    kivDeleteModel(after);
+}
+
+TEST(KivtoolConvert, ModeChoosesWhatIsWrittenAndWarningsGoToStderr) {
+    TempDir dir;
+    ProcessResult bare = runKivtool({"convert", modelPath("bottle.obj"), dir.file("bare.obj"), "--mode", "none"});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    KivModel* model = readQuietly(dir.file("bare.obj"));
+    EXPECT_EQ(model->normals, nullptr);
+    EXPECT_EQ(model->texcoords, nullptr);
+    EXPECT_EQ(model->libraryname, nullptr);
+    kivDeleteModel(model);
+    EXPECT_FALSE(std::ifstream(dir.file("bottle.mtl")).good());
+
+    ProcessResult some =
+        runKivtool({"convert", modelPath("dwarf_attack.obj"), dir.file("some.obj"), "--mode", "texture,material"});
+    ASSERT_EQ(some.status, 0) << some.err;
+    EXPECT_EQ(some.out, "");
+    EXPECT_NE(some.err.find("kivWriteOBJ() warning: texture coordinate output requested with no texture "
+                            "coordinates defined."),
+              std::string::npos)
+        << some.err;
+    model = readQuietly(dir.file("some.obj"));
+    EXPECT_STREQ(model->libraryname, "dwarf_attack.mtl");
+    EXPECT_EQ(model->texcoords, nullptr);
+    kivDeleteModel(model);
+}
+
+// IN may be OUT: the model and its library are replaced in place, and the
+// scratch directory is gone.
+TEST(KivtoolConvert, ReplacesTheInputInPlace) {
+    TempDir dir;
+    std::string path = copyModel(dir, "soccerball.obj", "soccerball.mtl");
+    ProcessResult run = runKivtool({"convert", path, path, "--fit", "--scale", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    KivModel* model = readQuietly(path);
+    float size[3];
+    kivBoundingSize(model, size);
+    EXPECT_NEAR(std::max({size[0], size[1], size[2]}), 6.0f, 1e-4f);
+    kivDeleteModel(model);
+    EXPECT_EQ(entriesOf(dir.path), (std::vector<std::string>{"soccerball.mtl", "soccerball.obj"}));
+}
+
+TEST(KivtoolConvert, AnUnreadableInputWritesNothing) {
+    TempDir dir;
+    ProcessResult run = runKivtool({"convert", dir.file("missing.obj"), dir.file("out.obj")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kivReadOBJ() failed: can't open data file \"" + dir.file("missing.obj") + "\".\n");
+    EXPECT_TRUE(entriesOf(dir.path).empty());
+}
+
+TEST(KivtoolConvert, SpheremapWithoutNormalsWritesNothing) {
+    TempDir dir;
+    ProcessResult run = runKivtool({"convert", modelPath("dwarf_attack.obj"), dir.file("out.obj"), "--spheremap"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("--spheremap needs normals"), std::string::npos) << run.err;
+    EXPECT_TRUE(entriesOf(dir.path).empty());
+}
+
+// ---------------------------------------------------------------------------
+// Writes that fail: the old output and its library stay byte for byte, and
+// nothing new is left in the directory. Tests run as root here, which
+// ignores permissions, so the failures are made by the file system itself.
+// ---------------------------------------------------------------------------
+
+const char* const oldModel = "# the old model\nv 0 0 0\nf 1 1 1\n";
+const char* const oldLibrary = "# the old library\nnewmtl old\n";
+
+// The directory holds out.obj and the library name the input uses, both old.
+struct OldFiles {
+    TempDir dir;
+    std::string out;
+    OldFiles(const char* library) {
+        out = dir.write("out.obj", oldModel);
+        if (library) dir.write(library, oldLibrary);
+    }
+};
+
+TEST(KivtoolConvertFailure, AnOutputDirectoryThatIsAFile) {
+    TempDir dir;
+    std::string file = dir.write("file.txt", "not a directory\n");
+    ProcessResult run = runKivtool({"convert", modelPath("book.obj"), file + "/out.obj"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kivtool: can't write \"" + file + "/out.obj\": Not a directory\n");
+    EXPECT_EQ(entriesOf(dir.path), std::vector<std::string>{"file.txt"});
+    EXPECT_EQ(readFile(file), "not a directory\n");
+}
+
+TEST(KivtoolConvertFailure, ALibraryPathThatIsADirectory) {
+    OldFiles old(nullptr);
+    mkdir(old.dir.file("book.mtl").c_str(), 0755);
+    ProcessResult run = runKivtool({"convert", modelPath("book.obj"), old.out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kivtool: can't write \"" + old.dir.file("book.mtl") + "\": Is a directory\n");
+    EXPECT_EQ(readFile(old.out), oldModel);
+    EXPECT_EQ(entriesOf(old.dir.path), (std::vector<std::string>{"book.mtl", "out.obj"}));
+}
+
+// The library names a directory the output's directory lacks.
+TEST(KivtoolConvertFailure, ALibraryInADirectoryThatIsNotThere) {
+    OldFiles old(nullptr);
+    TempDir input;
+    mkdir(input.file("sub").c_str(), 0755);
+    input.write("sub/lib.mtl", "newmtl red\nKd 1 0 0\n");
+    std::string in = input.write("in.obj", "mtllib sub/lib.mtl\nv 0 0 0\nusemtl red\nf 1 1 1\n");
+    ProcessResult run = runKivtool({"convert", in, old.out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kivtool: can't write \"" + old.dir.file("sub/lib.mtl") + "\": No such file or directory\n");
+    EXPECT_EQ(readFile(old.out), oldModel);
+    EXPECT_EQ(entriesOf(old.dir.path), std::vector<std::string>{"out.obj"});
+}
+
+// A library name that climbs out of the output's directory is refused by
+// the library's writer; its message names the real output, not the scratch.
+TEST(KivtoolConvertFailure, ALibraryTheWriterRefuses) {
+    OldFiles old("lib.mtl");
+    TempDir input;
+    mkdir(input.file("models").c_str(), 0755);
+    input.write("lib.mtl", "newmtl red\nKd 1 0 0\n");
+    std::string in = input.write("models/in.obj", "mtllib ../lib.mtl\nv 0 0 0\nusemtl red\nf 1 1 1\n");
+    ProcessResult run = runKivtool({"convert", in, old.out});
+    EXPECT_EQ(run.status, 1);
+    KivModel* model = readQuietly(in);
+    KivError error{};
+    TempDir probe;
+    EXPECT_FALSE(kivWriteOBJChecked(model, probe.file("out.obj").c_str(), KIV_MATERIAL, &error));
+    kivDeleteModel(model);
+    std::string expected = error.message;
+    size_t at = expected.find(probe.path);
+    ASSERT_NE(at, std::string::npos) << expected;
+    expected.replace(at, probe.path.size(), old.dir.path);
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(readFile(old.out), oldModel);
+    EXPECT_EQ(readFile(old.dir.file("lib.mtl")), oldLibrary);
+    EXPECT_EQ(entriesOf(old.dir.path), (std::vector<std::string>{"lib.mtl", "out.obj"}));
+}
+
+// The cases below need a mount of their own, made in a private mount
+// namespace (unshare -m) so that it goes with the shell that made it. The
+// shell runs kivtool, then prints its status, the directory and the files.
+ProcessResult inMountNamespace(const std::string& script) {
+    return runProcess({"unshare", "-m", "sh", "-c", "set -e; " + script});
+}
+
+bool canMount() {
+    static bool can = inMountNamespace("mount -t tmpfs none /mnt").status == 0;
+    return can;
+}
+
+std::string reportScript(const std::string& dir, const std::string& in) {
+    // book.obj names book.mtl.
+    return std::string("s=0; '") + KIVTOOL_BINARY + "' convert '" + in + "' '" + dir +
+           "/out.obj' 2>/dev/null || s=$?; " + "echo status $s; ls -A '" + dir + "'; cat '" + dir + "/out.obj' '" +
+           dir + "/book.mtl'";
+}
+
+const std::string oldState = std::string("status 1\nbook.mtl\nout.obj\n") + oldModel + oldLibrary;
+
+// A directory the tool may not write in at all: a read-only mount.
+TEST(KivtoolConvertFailure, AReadOnlyDirectory) {
+    if (!canMount()) GTEST_SKIP() << "no private mounts here (unshare -m needs root)";
+    OldFiles old("book.mtl");
+    ProcessResult run =
+        inMountNamespace("mount --bind '" + old.dir.path + "' '" + old.dir.path + "'; mount -o remount,bind,ro '" +
+                         old.dir.path + "'; " + reportScript(old.dir.path, modelPath("book.obj")));
+    EXPECT_EQ(run.out, oldState) << run.err;
+}
+
+// A disk that fills while the model is written: the library does not notice,
+// the read-back does, and the old files stay.
+TEST(KivtoolConvertFailure, ADiskThatFillsDuringTheWrite) {
+    if (!canMount()) GTEST_SKIP() << "no private mounts here (unshare -m needs root)";
+    TempDir dir;
+    std::string mounted = dir.path + "/disk";
+    mkdir(mounted.c_str(), 0755);
+    std::string quoted = "'" + mounted + "'";
+    ProcessResult run = inMountNamespace("mount -t tmpfs -o size=32k none " + quoted + "; printf '" + oldModel + "' >" +
+                                         quoted + "/out.obj; printf '" + oldLibrary + "' >" + quoted + "/book.mtl; " +
+                                         reportScript(mounted, modelPath("book.obj")));
+    EXPECT_EQ(run.out, oldState) << run.err;
+}
+
+}  // namespace
