@@ -15,6 +15,9 @@ start_xvfb
 echo "Testing on DISPLAY=$DISPLAY"
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)"
 
+echo "Checking kiv as a package: built and installed alone, used by a consumer three ways, shared exports"
+bash tests/consumer/check_package.sh
+
 echo "Testing the sanitizer build (ASan+UBSan)"
 configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOWEL_SANITIZE=ON -DTARNOWEL_BENCH=OFF
 (export_sanitizer_options; ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)")
