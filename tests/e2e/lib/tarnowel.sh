@@ -25,19 +25,6 @@ e2e_cleanup() {
     return 0
 }
 
-# In a sanitizer build, Mesa unloads its driver before the leak check runs,
-# so the driver's own allocations lose their module name and escape the
-# third-party suppressions. Preloading the driver keeps it mapped. Only the
-# program's process gets this, never the X tools.
-keep_gl_driver_for_leak_reports() {
-    ldd "$TARNOWEL_BINARY" 2>/dev/null | grep -q libasan || return 0
-    local driver
-    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -1)
-    [ -n "$driver" ] || return 0
-    export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-}
-
 # Starts an X server and the program in the models directory, its standard
 # output in $WORK/stdout; returns once the first panel frame is on screen.
 e2e_start() {
@@ -45,7 +32,7 @@ e2e_start() {
     WORK=$(mktemp -d)
     XVFB_FIRST_DISPLAY=${XVFB_FIRST_DISPLAY:-160} start_xvfb || fail "no X server"
     trap e2e_cleanup EXIT
-    (cd "$TARNOWEL_MODELS_DIR" && keep_gl_driver_for_leak_reports && exec "$TARNOWEL_BINARY") \
+    (cd "$TARNOWEL_MODELS_DIR" && exec "$TARNOWEL_BINARY") \
         >"$WORK/stdout" 2>"$WORK/stderr" &
     APP_PID=$!
     local i
