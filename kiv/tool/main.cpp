@@ -54,16 +54,24 @@ int usageError(const CLI::App& app, const std::string& reason) {
     return STATUS_USAGE;
 }
 
+// The words of --mode and the bits they stand for.
+const struct {
+    const char* name;
+    unsigned int bit;
+} modeWords[] = {{"none", KIV_NONE},       {"flat", KIV_FLAT},   {"smooth", KIV_SMOOTH},
+                 {"texture", KIV_TEXTURE}, {"color", KIV_COLOR}, {"material", KIV_MATERIAL}};
+
+std::vector<std::string> modeNames() {
+    std::vector<std::string> names;
+    for (const auto& word : modeWords) names.push_back(word.name);
+    return names;
+}
+
 unsigned int modeOf(const std::vector<std::string>& names) {
-    static const struct {
-        const char* name;
-        unsigned int bit;
-    } bits[] = {{"none", KIV_NONE},       {"flat", KIV_FLAT},   {"smooth", KIV_SMOOTH},
-                {"texture", KIV_TEXTURE}, {"color", KIV_COLOR}, {"material", KIV_MATERIAL}};
     unsigned int mode = KIV_NONE;
     for (const std::string& name : names) {
-        for (const auto& entry : bits) {
-            if (name == entry.name) mode |= entry.bit;
+        for (const auto& word : modeWords) {
+            if (name == word.name) mode |= word.bit;
         }
     }
     return mode;
@@ -88,7 +96,7 @@ int main(int argc, char** argv) {
     checkCommand->add_option("FILE", checkFiles, "OBJ files")->required();
 
     ConvertOptions convert;
-    std::vector<std::string> modeNames;
+    std::vector<std::string> modeList;
     CLI::App* convertCommand = app.add_subcommand(
         "convert",
         "Read IN, apply the chosen operations in the order below, write OUT (and its MTL library beside it). "
@@ -117,11 +125,11 @@ int main(int argc, char** argv) {
         convertCommand->add_flag("--spheremap", convert.spheremap, "Texture coordinates from each normal's direction");
     planar->excludes(spheremap);
     CLI::Option* mode = convertCommand
-                            ->add_option("--mode", modeNames,
+                            ->add_option("--mode", modeList,
                                          "What to write, a comma list of none, flat, smooth, texture, color, "
                                          "material (default: what the model carries)")
                             ->delimiter(',')
-                            ->check(CLI::IsMember({"none", "flat", "smooth", "texture", "color", "material"}))
+                            ->check(CLI::IsMember(modeNames()))
                             ->type_name("LIST");
     convertCommand->add_flag("--stats", convert.stats, "Print each step's time and the counts on standard error");
 
@@ -146,6 +154,6 @@ int main(int argc, char** argv) {
     convert.scale = scale->count() > 0;
     convert.normals = normals->count() > 0;
     convert.modegiven = mode->count() > 0;
-    convert.mode = modeOf(modeNames);
+    convert.mode = modeOf(modeList);
     return runConvert(convert);
 }

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kiv %s: %u vertices, %u normals, %u texture coordinates, %u triangles, %u groups, %u materials\n",
-                KIV_VERSION_STRING, model->vertexcount, model->normalcount, model->texcoordcount,
-                model->trianglecount, model->groupcount, model->materialcount);
+                KIV_VERSION_STRING, model->vertexcount, model->normalcount, model->texcoordcount, model->trianglecount,
+                model->groupcount, model->materialcount);
     kivDeleteModel(model);
     return 0;
 }
