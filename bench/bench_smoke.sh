@@ -9,7 +9,7 @@ work=$(mktemp -d /tmp/kiv-bench-smoke-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 "$make_inputs" "$work" --scale 0.005
-args=(--inputs "$work" --repeat 1 --scale 0.005)
+args=(--inputs "$work" --repeat 1 --scale 0.005 --prime 16)
 [ -n "$models" ] && [ -f "$models/woman.obj" ] && args+=(--models "$models")
 "$suite" "${args[@]}" >"$work/table.txt"
 cat "$work/table.txt"
@@ -24,6 +24,16 @@ for task in 'read()' kivReadOBJ 'kivParseOBJ (text in memory)' 'kivFacetNormals+
 done
 for input in torus_vtn.obj quads_v.obj scene.obj; do
     grep -q "^$input .*kivReadOBJ" "$work/table.txt" || fail "no kivReadOBJ row for $input"
+done
+for input in torus_vtn.obj quads_v.obj; do
+    for task in 'kivReadOBJ 1 thread' 'kivReadOBJ 2 threads' 'kivReadOBJ 4 threads' 'kivReadOBJ 8 threads' 'kivReadOBJ all threads'; do
+        grep -q "^$input .* $task" "$work/table.txt" || fail "no row for $task on $input"
+    done
+    grep -q "^  [a-z ]* kivReadOBJ $input on 2 to all threads: peak" "$work/table.txt" || fail "no thread peak goal for $input"
+done
+for goal in 'at least 5x the 1-thread throughput' 'faster than read() of the file on one thread' \
+            'at least 3x the fastest multi-threaded peer'; do
+    grep -qF "kivReadOBJ torus_vtn.obj on 8 threads: $goal" "$work/table.txt" || fail "no goal line: $goal"
 done
 grep -q '^Goals' "$work/table.txt" || fail "no goal lines"
 ! grep -Eq '^  (met|missed|not measured) +$' "$work/table.txt" || fail "a goal line without text"

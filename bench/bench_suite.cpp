@@ -8,12 +8,17 @@
 // repeats. It ends with one line per performance goal: met or missed.
 //
 // Usage: bench_suite --inputs DIR [--models DIR] [--repeat N] [--scale F]
-//                    [--only KEY[,KEY...]] [--log FILE]
+//                    [--only KEY[,KEY...]] [--log FILE] [--prime MB] [--cpu N]
 // DIR holds the files of make_bench_inputs; --scale scales the in-memory
 // welding inputs the same way; --only runs the measurements whose key
 // contains one of the KEYs: read/raw, read/kiv, read/parse,
-// read/tinyobjloader, read/assimp, normals, fit, texcoords, write, weld,
-// startup.
+// read/tinyobjloader, read/assimp (each read key goes on with "/FILE", as
+// read/kiv/torus_vtn.obj), threads (threads/torus_vtn.obj,
+// threads/quads_v.obj), normals, fit, texcoords, write, weld, startup.
+// One-thread measurements run pinned to one CPU of the set the suite was
+// started on (the last, or --cpu N), the thread rows on the whole set;
+// before each child the suite touches and releases --prime MB of memory
+// (default 512; see primeMemory in read_loaders.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,23 +28,18 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "kiv/kiv.h"
-
-#ifdef BENCH_HAVE_TINYOBJLOADER
-#include <tiny_obj_loader.h>
-#endif
-#ifdef BENCH_HAVE_ASSIMP
-#include <assimp/cimport.h>
-#include <assimp/scene.h>
-#endif
+#include "read_loaders.h"
 
 namespace {
 
@@ -47,11 +47,7 @@ namespace {
 // Clock, files and the process's resident memory
 // ---------------------------------------------------------------------------
 
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
+using bench::now;
 
 bool fileExists(const std::string& path) {
     struct stat s;
@@ -66,11 +62,6 @@ double fileBytes(const std::string& path) {
 std::string baseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-[[maybe_unused]] std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 // A "VmHWM:" or "VmRSS:" figure of /proc/self/status in bytes, or -1.
@@ -117,11 +108,34 @@ struct ChildResult {
 
 int logFd = -1;  // where children's own output goes
 
-// Runs `work` in a fresh child process. A child that crashes, ends the
-// process (a reader's exit on bad data) or reports nothing gives ok 0.
-ChildResult runInChild(const std::function<void(ChildResult&)>& work) {
+// The CPUs the suite was started on. Every measurement runs pinned to one of
+// them (`pinnedCpu`, the suite itself is pinned there too) except the thread
+// scaling rows, whose children get the whole set back.
+cpu_set_t runCpus;
+int runCpuCount = 0;
+int pinnedCpu = -1;
+size_t primeBytes = 0;  // touched and released before every child
+
+// "11-12", "0-3,8" and the like.
+std::string cpuList(const cpu_set_t& set) {
+    std::string text;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &set) || (cpu > 0 && CPU_ISSET(cpu - 1, &set))) continue;
+        int last = cpu;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
+        if (!text.empty()) text += ",";
+        text += std::to_string(cpu) + (last > cpu ? "-" + std::to_string(last) : "");
+    }
+    return text;
+}
+
+// Runs `work` in a fresh child process, pinned to `pinnedCpu` or, with
+// `spread`, on every CPU of the run. A child that crashes, ends the process
+// (a reader's exit on bad data) or reports nothing gives ok 0.
+ChildResult runInChild(const std::function<void(ChildResult&)>& work, bool spread = false) {
     ChildResult result;
     std::memset(&result, 0, sizeof result);
+    bench::primeMemory(primeBytes);
     int fds[2];
     if (pipe(fds) != 0) {
         std::snprintf(result.note, sizeof result.note, "pipe failed");
@@ -132,6 +146,7 @@ ChildResult runInChild(const std::function<void(ChildResult&)>& work) {
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        if (spread) sched_setaffinity(0, sizeof runCpus, &runCpus);
         if (logFd >= 0) {
             dup2(logFd, 1);
             dup2(logFd, 2);
@@ -262,14 +277,20 @@ struct Goal {
 };
 std::vector<Goal> goals;
 
-void addGoal(const std::string& text, bool measured, bool met, const char* format, double figure) {
+// A goal line; one that was not measured shows `why` in place of a figure.
+void addGoal(const std::string& text, bool measured, bool met, const char* format, double figure,
+             const std::string& why = "") {
     char buffer[96] = "";
-    if (measured) std::snprintf(buffer, sizeof buffer, format, figure);
+    if (measured)
+        std::snprintf(buffer, sizeof buffer, format, figure);
+    else
+        std::snprintf(buffer, sizeof buffer, "%s", why.c_str());
     goals.push_back({text, buffer, measured ? (met ? 1 : 0) : -1});
 }
 
 void printGoals() {
-    std::printf("\nGoals (ratios within this run, single thread)\n");
+    std::printf("\nGoals (ratios within this run; one thread pinned to CPU %d unless the goal names threads)\n",
+                pinnedCpu);
     int width = 0;
     for (const Goal& g : goals) width = std::max(width, int(g.text.size()));
     for (const Goal& g : goals)
@@ -289,6 +310,8 @@ struct Options {
     std::string models;
     int repeat = 5;
     double scale = 1.0;
+    double primemb = 512;
+    int cpu = -1;
     std::vector<std::string> only;
     std::string log;
 };
@@ -302,128 +325,22 @@ bool selected(const std::string& key) {
 }
 
 // ---------------------------------------------------------------------------
-// Loaders: value[0] seconds, value[1] triangles, value[2] the model's own
-// bytes (kiv only)
+// Loaders (read_loaders.h): value[0] seconds, value[1] triangles, value[2]
+// the model's own bytes (kiv only)
 // ---------------------------------------------------------------------------
 
-// The bytes a model's arrays and strings take, as the reader allocates them.
-double modelBytes(const KivModel* m) {
-    double bytes = sizeof(KivModel);
-    if (m->sourcepath) bytes += std::strlen(m->sourcepath) + 1;
-    if (m->libraryname) bytes += std::strlen(m->libraryname) + 1;
-    if (m->vertices) bytes += 3.0 * sizeof(float) * (m->vertexcount + 1.0);
-    if (m->normals) bytes += 3.0 * sizeof(float) * (m->normalcount + 1.0);
-    if (m->texcoords) bytes += 2.0 * sizeof(float) * (m->texcoordcount + 1.0);
-    if (m->facetnorms) bytes += 3.0 * sizeof(float) * (m->facetnormcount + 1.0);
-    bytes += double(sizeof(KivTriangle)) * m->trianglecount;
-    for (unsigned i = 0; m->materials && i < m->materialcount; ++i)
-        bytes += sizeof(KivMaterial) + (m->materials[i].name ? std::strlen(m->materials[i].name) + 1 : 0);
-    for (const KivGroup* g = m->groups; g; g = g->next)
-        bytes += sizeof(KivGroup) + std::strlen(g->name) + 1 +
-                 double(sizeof(unsigned)) * std::max(g->trianglecount, g->trianglecapacity);
-    return bytes;
-}
-
-void loadRaw(const std::string& path, ChildResult& r) {
-    double start = now();
-    int fd = open(path.c_str(), O_RDONLY);
-    struct stat s;
-    if (fd < 0 || fstat(fd, &s) != 0) {
+// Runs one of the shared loaders in a child and files its figures.
+template <bench::LoadResult (*load)(const char*)>
+void runLoader(const std::string& path, ChildResult& r) {
+    bench::LoadResult got = load(path.c_str());
+    r.value[0] = got.seconds;
+    r.value[1] = got.triangles;
+    r.value[2] = got.modelbytes;
+    if (!got.ok) {
         r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "can't open");
-        return;
-    }
-    size_t size = size_t(s.st_size), got = 0;
-    char* bytes = static_cast<char*>(std::malloc(size + 1));
-    while (got < size) {
-        ssize_t n = read(fd, bytes + got, size - got);
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    r.value[0] = now() - start;
-    r.value[1] = -1;
-    if (got != size) {
-        r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "short read");
-    }
-    std::free(bytes);
-}
-
-void loadKiv(const std::string& path, ChildResult& r) {
-    double start = now();
-    KivModel* model = kivReadOBJ(path.c_str());
-    r.value[0] = now() - start;
-    r.value[1] = model->trianglecount;
-    r.value[2] = modelBytes(model);
-    kivDeleteModel(model);
-}
-
-// The reader's core alone, over the text already in memory: kivReadOBJ less
-// the file's read.
-void loadKivParse(const std::string& path, ChildResult& r) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    size_t size = size_t(fileBytes(path));
-    char* text = static_cast<char*>(std::malloc(size + 1));
-    size_t got = file ? std::fread(text, 1, size, file) : 0;
-    if (file) std::fclose(file);
-    text[got] = '\0';
-    KivError error;
-    std::memset(&error, 0, sizeof error);
-    double start = now();
-    KivModel* model = kivParseOBJ(text, got, path.c_str(), &error);
-    r.value[0] = now() - start;
-    std::free(text);
-    if (!model) {
-        r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "%.150s", error.message);
-        return;
-    }
-    r.value[1] = model->trianglecount;
-    kivDeleteModel(model);
-}
-
-#ifdef BENCH_HAVE_TINYOBJLOADER
-void loadTinyobj(const std::string& path, ChildResult& r) {
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warn, err;
-    std::string dir = directoryOf(path);
-    double start = now();
-    bool done = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), dir.c_str(), true);
-    r.value[0] = now() - start;
-    double triangles = 0;
-    for (const tinyobj::shape_t& shape : shapes) triangles += shape.mesh.num_face_vertices.size();
-    r.value[1] = triangles;
-    if (!done) {
-        r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "%.150s", err.c_str());
+        std::snprintf(r.note, sizeof r.note, "%s", got.note);
     }
 }
-#endif
-
-#ifdef BENCH_HAVE_ASSIMP
-void loadAssimp(const std::string& path, ChildResult& r) {
-    double start = now();
-    const aiScene* scene = aiImportFile(path.c_str(), 0);
-    r.value[0] = now() - start;
-    if (!scene) {
-        r.ok = -1;
-        std::snprintf(r.note, sizeof r.note, "%.150s", aiGetErrorString());
-        return;
-    }
-    // Without post-processing faces stay polygons: count their fans.
-    double triangles = 0;
-    for (unsigned i = 0; i < scene->mNumMeshes; ++i)
-        for (unsigned f = 0; f < scene->mMeshes[i]->mNumFaces; ++f) {
-            unsigned n = scene->mMeshes[i]->mFaces[f].mNumIndices;
-            triangles += n < 3 ? 1 : n - 2;
-        }
-    r.value[1] = triangles;
-    aiReleaseImport(scene);
-}
-#endif
 
 struct LoaderRow {
     double seconds = NAN;  // median; NaN when not measured
@@ -446,17 +363,22 @@ ReadFigures readFile(const std::string& path) {
         void (*load)(const std::string&, ChildResult&);
         LoaderRow* row;
     };
-    std::vector<Loader> loaders = {{"raw", "read()", loadRaw, &fig.raw},
-                                   {"kiv", "kivReadOBJ", loadKiv, &fig.kiv},
-                                   {"parse", "kivParseOBJ (text in memory)", loadKivParse, &fig.parse}};
+    std::vector<Loader> loaders = {
+        {"raw", "read()", runLoader<bench::loadRaw>, &fig.raw},
+        {"kiv", "kivReadOBJ", runLoader<bench::loadKiv>, &fig.kiv},
+        {"parse", "kivParseOBJ (text in memory)", runLoader<bench::loadKivParse>, &fig.parse}};
 #ifdef BENCH_HAVE_TINYOBJLOADER
-    loaders.push_back({"tinyobjloader", "tinyobjloader", loadTinyobj, &fig.tinyobj});
+    loaders.push_back({"tinyobjloader", "tinyobjloader", runLoader<bench::loadTinyobj>, &fig.tinyobj});
 #endif
 #ifdef BENCH_HAVE_ASSIMP
-    loaders.push_back({"assimp", "assimp (no post-processing)", loadAssimp, &fig.assimp});
+    loaders.push_back({"assimp", "assimp (no post-processing)", runLoader<bench::loadAssimp>, &fig.assimp});
 #endif
+    // Keys "read/LOADER/FILE", so that --only can pick loaders, files or both.
+    bool any = false;
+    for (const Loader& loader : loaders) any = any || selected(std::string("read/") + loader.key + "/" + name);
+    if (!any) return fig;
     // The file in the page cache first, so every loader reads from memory.
-    ChildResult warm = runInChild([&](ChildResult& r) { loadRaw(path, r); });
+    ChildResult warm = runInChild([&](ChildResult& r) { runLoader<bench::loadRaw>(path, r); });
     (void)warm;
     // Round by round, one run of every loader in each, so that a stretch of
     // load on the machine weighs on all of them alike. The order is shuffled
@@ -472,7 +394,7 @@ ReadFigures readFile(const std::string& path) {
         std::shuffle(order.begin(), order.end(), shuffler);
         for (size_t i : order) {
             const Loader& loader = loaders[i];
-            if (!selected(std::string("read/") + loader.key)) continue;
+            if (!selected(std::string("read/") + loader.key + "/" + name)) continue;
             if (!results[i].empty() && !results[i].back().ok) continue;  // a failure repeats itself
             results[i].push_back(runInChild([&](ChildResult& r) { loader.load(path, r); }));
         }
@@ -491,7 +413,7 @@ ReadFigures readFile(const std::string& path) {
         if (runs.empty()) continue;
         bool ok = allOk(runs);
         std::string note = noteOf(runs);
-        if (ok && loader.load == loadKiv) {
+        if (ok && loader.load == runLoader<bench::loadKiv>) {
             char budget[96];
             std::snprintf(budget, sizeof budget, "arrays %.1f MB + file = %.1f MB", runs[0].value[2] / MB,
                           (runs[0].value[2] + bytes) / MB);
@@ -502,10 +424,12 @@ ReadFigures readFile(const std::string& path) {
                  ok && runs[0].value[1] >= 0 ? runs[0].value[1] : -1, note);
     }
 #ifndef BENCH_HAVE_TINYOBJLOADER
-    printRow(name, bytes, "tinyobjloader", -1, -1, -1, -1, -1, "not built (libtinyobjloader-dev not found)");
+    if (selected("read/tinyobjloader/" + name))
+        printRow(name, bytes, "tinyobjloader", -1, -1, -1, -1, -1, "not built (libtinyobjloader-dev not found)");
 #endif
 #ifndef BENCH_HAVE_ASSIMP
-    printRow(name, bytes, "assimp (no post-processing)", -1, -1, -1, -1, -1, "not built (libassimp-dev not found)");
+    if (selected("read/assimp/" + name))
+        printRow(name, bytes, "assimp (no post-processing)", -1, -1, -1, -1, -1, "not built (libassimp-dev not found)");
 #endif
     return fig;
 }
@@ -524,6 +448,100 @@ void readGoals(const std::string& name, const ReadFigures& fig, double filebytes
     std::snprintf(text, sizeof text, "kivReadOBJ %s: peak at most (arrays + file) + 10%% = %.1f MB", name.c_str(),
                   budget / MB);
     addGoal(text, peak, peak && fig.kiv.peakbytes <= budget, "%.1f MB", fig.kiv.peakbytes / MB);
+}
+
+// ---------------------------------------------------------------------------
+// Thread scaling: kivReadOBJ with KIV_THREADS set in the child
+// ---------------------------------------------------------------------------
+
+struct ThreadRow {
+    int threads;  // 0: KIV_THREADS unset, the reader's default (all hardware threads)
+    double seconds = NAN;
+    double peakbytes = -1;
+};
+
+// The rows of one file for 1, 2, 4, 8 and all threads, each child on every
+// CPU of the run, in rounds of shuffled order as the read rows. Returns the
+// rows (NaN seconds where not measured).
+std::vector<ThreadRow> threadScaling(const std::string& path) {
+    std::string name = baseName(path);
+    std::vector<ThreadRow> rows = {{1}, {2}, {4}, {8}, {0}};
+    if (!selected("threads/" + name)) return rows;
+    double bytes = fileBytes(path);
+    unsigned hardware = std::thread::hardware_concurrency();
+    runInChild([&](ChildResult& r) { runLoader<bench::loadRaw>(path, r); });  // the file in the page cache
+    std::vector<std::vector<ChildResult>> results(rows.size());
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937 shuffler(20261222);
+    for (int round = 0; round < options.repeat; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (size_t i : order) {
+            if (!results[i].empty() && !results[i].back().ok) continue;
+            int threads = rows[i].threads;
+            results[i].push_back(runInChild(
+                [&](ChildResult& r) {
+                    if (threads > 0)
+                        setenv("KIV_THREADS", std::to_string(threads).c_str(), 1);
+                    else
+                        unsetenv("KIV_THREADS");
+                    runLoader<bench::loadKiv>(path, r);
+                },
+                true));
+        }
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (allOk(results[i])) {
+            rows[i].seconds = medianOf(results[i], 0);
+            rows[i].peakbytes = maxPeak(results[i]);
+        }
+    std::printf("%s: kivReadOBJ on CPUs %s (%d), KIV_THREADS set in the child; x kiv = time / the 1-thread row's\n",
+                name.c_str(), cpuList(runCpus).c_str(), runCpuCount);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ThreadRow& row = rows[i];
+        char task[64], note[200];
+        if (row.threads > 0)
+            std::snprintf(task, sizeof task, "kivReadOBJ %d thread%s", row.threads, row.threads == 1 ? "" : "s");
+        else
+            std::snprintf(task, sizeof task, "kivReadOBJ all threads (%u)", hardware);
+        std::snprintf(note, sizeof note, "%s%s",
+                      row.threads > 0 ? ("KIV_THREADS=" + std::to_string(row.threads)).c_str() : "KIV_THREADS unset",
+                      row.threads > runCpuCount ? "; more threads than CPUs" : "");
+        if (!allOk(results[i])) std::snprintf(note, sizeof note, "%s", noteOf(results[i]));
+        printRow(name, bytes, task, allOk(results[i]) ? row.seconds : -1, bytes, rows[0].seconds, row.peakbytes,
+                 allOk(results[i]) ? results[i][0].value[1] : -1, note);
+    }
+    return rows;
+}
+
+// The goals of the multi-threaded reader. `raw` is the pinned read() row of
+// the same file; `throughput` asks for the goals on speed, which the issue
+// sets for the torus only.
+void threadGoals(const std::string& name, const std::vector<ThreadRow>& rows, const LoaderRow& raw, bool throughput) {
+    const ThreadRow& one = rows[0];
+    const ThreadRow& eight = rows[3];
+    bool measured = !std::isnan(one.seconds) && !std::isnan(eight.seconds);
+    std::string fewcpus = "the run has " + std::to_string(runCpuCount) + " CPUs for 8 threads";
+    bool enough = runCpuCount >= 8;
+    std::string why = !measured ? "" : fewcpus;
+    if (throughput) {
+        addGoal("kivReadOBJ " + name + " on 8 threads: at least 5x the 1-thread throughput", measured && enough,
+                measured && one.seconds >= 5 * eight.seconds, "%.2fx", one.seconds / eight.seconds, why);
+        bool withraw = measured && !std::isnan(raw.seconds);
+        addGoal("kivReadOBJ " + name + " on 8 threads: faster than read() of the file on one thread", withraw && enough,
+                withraw && eight.seconds < raw.seconds, "%.2fx the read() time", eight.seconds / raw.seconds,
+                withraw ? fewcpus : "");
+        addGoal("kivReadOBJ " + name + " on 8 threads: at least 3x the fastest multi-threaded peer", false, false, "",
+                0, "no multi-threaded OBJ loader in Debian 12 (bench/README.md)");
+    }
+    double peak = -1;
+    for (size_t i = 1; i < rows.size(); ++i) peak = std::max(peak, rows[i].peakbytes);
+    bool peaks = one.peakbytes >= 0 && peak >= 0;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "kivReadOBJ %s on 2 to all threads: peak at most the 1-thread peak + 10%% = %.1f MB", name.c_str(),
+                  1.1 * one.peakbytes / MB);
+    addGoal(text, peaks, peaks && peak <= 1.1 * one.peakbytes, "%.1f MB", peak / MB);
 }
 
 // ---------------------------------------------------------------------------
@@ -916,6 +934,10 @@ bool parseOptions(int argc, char** argv) {
             options.scale = std::atof(argv[++i]);
         else if (arg == "--log" && hasvalue)
             options.log = argv[++i];
+        else if (arg == "--prime" && hasvalue)
+            options.primemb = std::max(0.0, std::atof(argv[++i]));
+        else if (arg == "--cpu" && hasvalue)
+            options.cpu = std::atoi(argv[++i]);
         else if (arg == "--only" && hasvalue) {
             std::string list = argv[++i];
             size_t start = 0;
@@ -937,7 +959,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: bench_suite --inputs DIR [--models DIR] [--repeat N] [--scale F] [--only KEY,...] "
-                     "[--log FILE]\n");
+                     "[--log FILE] [--prime MB] [--cpu N]\n");
         return 2;
     }
     std::string torus = options.inputs + "/torus_vtn.obj", quads = options.inputs + "/quads_v.obj";
@@ -950,11 +972,29 @@ int main(int argc, char** argv) {
     if (options.log.empty()) options.log = options.inputs + "/bench_suite.log";
     logFd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
+    // One-thread measurements on one CPU of the set the suite was started on
+    // (the last, unless --cpu names another), the suite itself with them;
+    // the thread rows on the whole set.
+    if (sched_getaffinity(0, sizeof runCpus, &runCpus) != 0) {
+        CPU_ZERO(&runCpus);
+        CPU_SET(0, &runCpus);
+    }
+    runCpuCount = CPU_COUNT(&runCpus);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &runCpus)) pinnedCpu = cpu;
+    if (options.cpu >= 0 && options.cpu < CPU_SETSIZE && CPU_ISSET(options.cpu, &runCpus)) pinnedCpu = options.cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(pinnedCpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    primeBytes = size_t(options.primemb * 1048576.0);
+
     std::printf(
         "kiv benchmark suite: medians of %d runs, each in its own process; peak = growth of the\n"
         "process's resident size while the task ran; x kiv = time / kiv's time on the same work;\n"
-        "messages of the children in %s\n\n",
-        options.repeat, options.log.c_str());
+        "one thread on CPU %d, thread rows on CPUs %s; %.0f MB of memory touched and released\n"
+        "before each process; messages of the children in %s\n\n",
+        options.repeat, pinnedCpu, cpuList(runCpus).c_str(), options.primemb, options.log.c_str());
     printHeader();
 
     ReadFigures torusfigures = readFile(torus);
@@ -962,6 +1002,8 @@ int main(int argc, char** argv) {
     readFile(scene);
     if (!options.models.empty())
         for (const std::string& path : objFilesIn(options.models)) readFile(path);
+    std::vector<ThreadRow> torusthreads = threadScaling(torus);
+    std::vector<ThreadRow> quadsthreads = threadScaling(quads);
 
     double torusread = NAN, quadsread = NAN;
     double torusnormals =
@@ -976,10 +1018,14 @@ int main(int argc, char** argv) {
     weldBenchmark();
     if (!options.models.empty()) startupBenchmark(options.models + "/woman.obj");
 
-    if (selected("read/")) {
-        readGoals(baseName(torus), torusfigures, fileBytes(torus));
-        readGoals(baseName(quads), quadsfigures, fileBytes(quads));
+    for (const std::string& path : {torus, quads}) {
+        std::string name = baseName(path);
+        const ReadFigures& figures = path == torus ? torusfigures : quadsfigures;
+        if (selected("read/kiv/" + name) || selected("read/raw/" + name) || selected("read/tinyobjloader/" + name))
+            readGoals(name, figures, fileBytes(path));
     }
+    if (selected("threads/" + baseName(torus))) threadGoals(baseName(torus), torusthreads, torusfigures.raw, true);
+    if (selected("threads/" + baseName(quads))) threadGoals(baseName(quads), quadsthreads, quadsfigures.raw, false);
     if (selected("normals")) {
         addGoal("normals of torus_vtn.obj no slower than kivReadOBJ of the file",
                 !std::isnan(torusnormals) && !std::isnan(torusread), torusnormals <= torusread, "%.2fx the read",

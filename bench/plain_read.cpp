@@ -1,0 +1,61 @@
+// A process that does nothing but one of the suite's reads of one file: the
+// yardstick for the suite's children (bench/check-plain.sh runs these
+// drivers beside the suite). Built once per loader, with the loader's
+// function in PLAIN_READ_LOADER, so that each driver links only its own
+// library.
+//
+// Usage: plain_read_LOADER FILE
+//        plain_read_LOADER --prime MB
+// The first prints one line after the read: the read's seconds, the
+// triangles the loader saw (-1 for the raw read), the process's peak resident
+// size in bytes (VmHWM, the whole process) and its resident size just before
+// the read. The second touches MB of fresh memory and releases it, as the
+// suite does before each of its children (see primeMemory).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "read_loaders.h"
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--prime") == 0) {
+        bench::primeMemory(size_t(std::atof(argv[2]) * 1048576.0));
+        return 0;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FILE | --prime MB\n", argv[0]);
+        return 2;
+    }
+    // The resident size before the read, from a raw read of statm: nothing
+    // allocated, nothing mapped.
+    double before = -1;
+    int statm = open("/proc/self/statm", O_RDONLY);
+    if (statm >= 0) {
+        char text[128];
+        ssize_t n = read(statm, text, sizeof text - 1);
+        close(statm);
+        if (n > 0) {
+            text[n] = '\0';
+            const char* resident = std::strchr(text, ' ');
+            if (resident) before = std::atof(resident + 1) * double(sysconf(_SC_PAGESIZE));
+        }
+    }
+    bench::LoadResult r = bench::PLAIN_READ_LOADER(argv[1]);
+    // Everything below runs after the read.
+    double peak = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atof(line + 6) * 1024.0;
+        std::fclose(status);
+    }
+    if (!r.ok) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], r.note);
+        return 1;
+    }
+    std::printf("%.6f %.0f %.0f %.0f\n", r.seconds, r.triangles, peak, before);
+    return 0;
+}
