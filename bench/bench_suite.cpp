@@ -13,8 +13,8 @@
 // welding inputs the same way; --only runs the measurements whose key
 // contains one of the KEYs: read/raw, read/kiv, read/parse,
 // read/tinyobjloader, read/assimp (each read key goes on with "/FILE", as
-// read/kiv/torus_vtn.obj), threads (threads/torus_vtn.obj,
-// threads/quads_v.obj), normals, fit, texcoords, write, weld, startup.
+// read/kiv/torus_vtn.obj), scaling (the thread rows: scaling/torus_vtn.obj,
+// scaling/quads_v.obj), normals, fit, texcoords, write, weld, startup.
 // One-thread measurements run pinned to one CPU of the set the suite was
 // started on (the last, or --cpu N), the thread rows on the whole set;
 // before each child the suite touches and releases --prime MB of memory
@@ -342,6 +342,32 @@ void runLoader(const std::string& path, ChildResult& r) {
     }
 }
 
+// The file in the page cache, so that every measurement reads from memory.
+void warmFile(const std::string& path) {
+    runInChild([&](ChildResult& r) { runLoader<bench::loadRaw>(path, r); });
+}
+
+// `options.repeat` rounds of one run of every wanted entry of `count`, so
+// that a stretch of load on the machine weighs on all of them alike; the
+// order is shuffled anew each round (fixed seed), so that no entry has the
+// same neighbour every round. An entry that failed runs no more (a failure
+// repeats itself). Returns each entry's runs.
+std::vector<std::vector<ChildResult>> inRounds(size_t count, unsigned seed, const std::function<bool(size_t)>& wanted,
+                                               const std::function<ChildResult(size_t)>& run) {
+    std::vector<std::vector<ChildResult>> results(count);
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::mt19937 shuffler(seed);
+    for (int round = 0; round < options.repeat; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (size_t i : order) {
+            if (!wanted(i) || (!results[i].empty() && !results[i].back().ok)) continue;
+            results[i].push_back(run(i));
+        }
+    }
+    return results;
+}
+
 struct LoaderRow {
     double seconds = NAN;  // median; NaN when not measured
     double peakbytes = -1;
@@ -377,28 +403,11 @@ ReadFigures readFile(const std::string& path) {
     bool any = false;
     for (const Loader& loader : loaders) any = any || selected(std::string("read/") + loader.key + "/" + name);
     if (!any) return fig;
-    // The file in the page cache first, so every loader reads from memory.
-    ChildResult warm = runInChild([&](ChildResult& r) { runLoader<bench::loadRaw>(path, r); });
-    (void)warm;
-    // Round by round, one run of every loader in each, so that a stretch of
-    // load on the machine weighs on all of them alike. The order is shuffled
-    // anew each round (with a fixed seed): how fast a child runs depends on
-    // the one before it (here, the one that follows read() loses up to a
-    // fifth of its speed), and a fixed or merely turning order would hand
-    // every loader the same neighbour each round.
-    std::vector<std::vector<ChildResult>> results(loaders.size());
-    std::vector<size_t> order(loaders.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::mt19937 shuffler(20261221);
-    for (int round = 0; round < options.repeat; ++round) {
-        std::shuffle(order.begin(), order.end(), shuffler);
-        for (size_t i : order) {
-            const Loader& loader = loaders[i];
-            if (!selected(std::string("read/") + loader.key + "/" + name)) continue;
-            if (!results[i].empty() && !results[i].back().ok) continue;  // a failure repeats itself
-            results[i].push_back(runInChild([&](ChildResult& r) { loader.load(path, r); }));
-        }
-    }
+    warmFile(path);
+    std::vector<std::vector<ChildResult>> results = inRounds(
+        loaders.size(), 20261221,
+        [&](size_t i) { return selected(std::string("read/") + loaders[i].key + "/" + name); },
+        [&](size_t i) { return runInChild([&](ChildResult& r) { loaders[i].load(path, r); }); });
     for (size_t i = 0; i < loaders.size(); ++i) {
         if (allOk(results[i])) {
             loaders[i].row->seconds = medianOf(results[i], 0);
@@ -466,20 +475,15 @@ struct ThreadRow {
 std::vector<ThreadRow> threadScaling(const std::string& path) {
     std::string name = baseName(path);
     std::vector<ThreadRow> rows = {{1}, {2}, {4}, {8}, {0}};
-    if (!selected("threads/" + name)) return rows;
+    if (!selected("scaling/" + name)) return rows;
     double bytes = fileBytes(path);
     unsigned hardware = std::thread::hardware_concurrency();
-    runInChild([&](ChildResult& r) { runLoader<bench::loadRaw>(path, r); });  // the file in the page cache
-    std::vector<std::vector<ChildResult>> results(rows.size());
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::mt19937 shuffler(20261222);
-    for (int round = 0; round < options.repeat; ++round) {
-        std::shuffle(order.begin(), order.end(), shuffler);
-        for (size_t i : order) {
-            if (!results[i].empty() && !results[i].back().ok) continue;
+    warmFile(path);
+    std::vector<std::vector<ChildResult>> results = inRounds(
+        rows.size(), 20261222, [](size_t) { return true; },
+        [&](size_t i) {
             int threads = rows[i].threads;
-            results[i].push_back(runInChild(
+            return runInChild(
                 [&](ChildResult& r) {
                     if (threads > 0)
                         setenv("KIV_THREADS", std::to_string(threads).c_str(), 1);
@@ -487,9 +491,8 @@ std::vector<ThreadRow> threadScaling(const std::string& path) {
                         unsetenv("KIV_THREADS");
                     runLoader<bench::loadKiv>(path, r);
                 },
-                true));
-        }
-    }
+                true);
+        });
     for (size_t i = 0; i < rows.size(); ++i)
         if (allOk(results[i])) {
             rows[i].seconds = medianOf(results[i], 0);
@@ -1024,8 +1027,8 @@ int main(int argc, char** argv) {
         if (selected("read/kiv/" + name) || selected("read/raw/" + name) || selected("read/tinyobjloader/" + name))
             readGoals(name, figures, fileBytes(path));
     }
-    if (selected("threads/" + baseName(torus))) threadGoals(baseName(torus), torusthreads, torusfigures.raw, true);
-    if (selected("threads/" + baseName(quads))) threadGoals(baseName(quads), quadsthreads, quadsfigures.raw, false);
+    if (selected("scaling/" + baseName(torus))) threadGoals(baseName(torus), torusthreads, torusfigures.raw, true);
+    if (selected("scaling/" + baseName(quads))) threadGoals(baseName(quads), quadsthreads, quadsfigures.raw, false);
     if (selected("normals")) {
         addGoal("normals of torus_vtn.obj no slower than kivReadOBJ of the file",
                 !std::isnan(torusnormals) && !std::isnan(torusread), torusnormals <= torusread, "%.2fx the read",

@@ -10,7 +10,8 @@
 // triangles the loader saw (-1 for the raw read), the process's peak resident
 // size in bytes (VmHWM, the whole process) and its resident size just before
 // the read. The second touches MB of fresh memory and releases it, as the
-// suite does before each of its children (see primeMemory).
+// suite does before each of its children (see primeMemory), and prints how
+// long the touching took.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,9 @@
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--prime") == 0) {
-        bench::primeMemory(size_t(std::atof(argv[2]) * 1048576.0));
+        double mb = std::atof(argv[2]);
+        std::printf("touched %.0f MB of fresh memory in %.1f ms\n", mb,
+                    bench::primeMemory(size_t(mb * 1048576.0)) * 1e3);
         return 0;
     }
     if (argc != 2) {

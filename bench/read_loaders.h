@@ -63,16 +63,20 @@ inline std::string directoryOf(const std::string& path) {
 // pages. Without this a process's time would depend on how long before it
 // the memory it gets was last used, that is on which process ran before it
 // and for how long.
-inline void primeMemory(size_t bytes) {
-    if (bytes == 0) return;
+// Returns the seconds the touching took.
+inline double primeMemory(size_t bytes) {
+    if (bytes == 0) return 0;
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return;
+    if (block == MAP_FAILED) return -1;
 #ifdef MADV_HUGEPAGE
     madvise(block, bytes, MADV_HUGEPAGE);
 #endif
+    double start = now();
     volatile char* bytesat = static_cast<char*>(block);
     for (size_t at = 0; at < bytes; at += 4096) bytesat[at] = 1;
+    double seconds = now() - start;
     munmap(block, bytes);
+    return seconds;
 }
 
 // What any loader pays to get the bytes: open the file, allocate its size,

@@ -1,39 +1,25 @@
 #!/usr/bin/env bash
 # Builds the benchmark suite in Release, makes its inputs and prints its table.
 # Usage: bash bench/run-suite.sh [bench_suite options, e.g. --repeat 3 --only read]
-# Environment: BENCH_BUILD_DIR (default build-bench), BENCH_SCALE (default 1:
+# Environment: BENCH_BUILD_CPUS (CPUs for the build, default all),
+# BENCH_BUILD_DIR (default build-bench), BENCH_SCALE (default 1:
 # inputs of about 1M triangles; 0.01 for a quick look), BENCH_CPUS (the CPUs
 # the suite may use, as taskset -c takes them; default all: one-thread rows
 # run pinned to the last of them, the thread-scaling rows on all of them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/lib.sh
+. bench/bench-lib.sh
 
 build=${BENCH_BUILD_DIR:-build-bench}
 scale=${BENCH_SCALE:-1}
 
-# The peer loaders are optional for the build; the suite is meant to be run
-# with them, so install them where we can.
-peers=(libtinyobjloader-dev libassimp-dev)
-if [ "$(id -u)" -eq 0 ]; then
-    ensure_packages "${BUILD_PACKAGES[@]}" "${peers[@]}"
-else
-    ensure_packages "${peers[@]}" || echo "Going on without the missing peer loaders." >&2
-fi
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_suite make_bench_inputs >/dev/null
+# Run as root, the build installs the peer loaders; the suite is meant to be
+# run with them.
+bench_build "$build" bench_suite make_bench_inputs
 # The eight model files, for their rows and the start-up figures.
 cmake --build "$build" --target models >/dev/null 2>&1 || echo "No model files: their rows are left out." >&2
-
-inputs="$build/bench-inputs"
-if [ "$(cat "$inputs/scale" 2>/dev/null)" != "$scale" ]; then
-    echo "Making the inputs (scale $scale) in $inputs ..." >&2
-    rm -rf "$inputs"
-    mkdir -p "$inputs"
-    "$build/bench/make_bench_inputs" "$inputs" --scale "$scale"
-    echo "$scale" >"$inputs/scale"
-fi
+inputs=$(bench_inputs "$build" "$scale")
 
 models=()
 [ -f "$build/models/woman.obj" ] && models=(--models "$build/models")
