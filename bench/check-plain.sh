@@ -52,27 +52,38 @@ for round in $(seq "$rounds"); do
         line=$(pin "$build/bench/plain_read_$loader" "$path")
         end=$EPOCHREALTIME
         # seconds of the read, seconds of the whole process
-        echo "$loader ${line%% *} $(echo "$end - $start" | bc)" >>"$work/plain"
+        echo "$round $loader ${line%% *} $(echo "$end - $start" | bc)" >>"$work/plain"
     done
     pin "$build/bench/bench_suite" --inputs "$inputs" --only "$only" --repeat 1 --prime "$prime" \
-        --log "$work/suite.log" | bench_rows >>"$work/suite"
+        --log "$work/suite.log" | bench_rows | sed "s/^/$round\t/" >>"$work/suite"
 done
 
-# ms of a loader: plain read, plain whole process, suite
-plainms() { awk -v l="$1" -v c="$2" '$1 == l { print $c * 1000 }' "$work/plain" | bench_median; }
-suitems() { awk -F '\t' -v f="$file" -v t="${task[$1]}" '$1 == f && $2 == t { print $3 }' "$work/suite" | bench_median; }
-rawplain=$(plainms raw 2) rawsuite=$(suitems raw)
+# Figures of a loader: plain read, plain whole process, suite, each ms by
+# round; the ratios to read() are taken round by round (the runs of a round
+# stand close together in time), their medians compared.
+plainms() { awk -v l="$1" -v c="$2" '$2 == l { print $1, $c * 1000 }' "$work/plain"; }
+suitems() { awk -F '\t' -v f="$file" -v t="${task[$1]}" '$2 == f && $3 == t { print $1, $4 }' "$work/suite"; }
+median() { awk '{ print $2 }' | bench_median; }
+ratios() {  # ROUNDS-MS ROUNDS-MS-OF-READ: the ratio in every round that has both
+    awk 'NR == FNR { raw[$1] = $2; next } ($1 in raw) && raw[$1] > 0 { print $1, $2 / raw[$1] }' "$2" "$1"
+}
+plainms raw 3 >"$work/raw.plain"
+suitems raw >"$work/raw.suite"
 
-printf '\n%s, medians of %d rounds on CPU %d (ms; ratio = time / read()'"'"'s time in the same kind of run)\n' \
+printf '\n%s, medians of %d rounds on CPU %d (ms; ratio = time / read()'"'"'s time in the same round and kind of run)\n' \
     "$file" "$rounds" "$cpu"
 printf '%-30s %11s %13s %9s %12s %12s %11s\n' loader 'plain read' 'plain process' suite 'plain ratio' 'suite ratio' difference
 status=0
 for loader in "${loaders[@]}"; do
-    read=$(plainms "$loader" 2) whole=$(plainms "$loader" 3) suite=$(suitems "$loader")
-    line=$(awk -v r="$read" -v w="$whole" -v s="$suite" -v rp="$rawplain" -v rs="$rawsuite" -v tol="$tolerance" '
+    plainms "$loader" 3 >"$work/l.plain"
+    plainms "$loader" 4 >"$work/l.whole"
+    suitems "$loader" >"$work/l.suite"
+    read=$(median <"$work/l.plain") whole=$(median <"$work/l.whole") suite=$(median <"$work/l.suite")
+    pr=$(ratios "$work/l.plain" "$work/raw.plain" | median) sr=$(ratios "$work/l.suite" "$work/raw.suite" | median)
+    line=$(awk -v r="$read" -v w="$whole" -v s="$suite" -v pr="$pr" -v sr="$sr" -v tol="$tolerance" '
         BEGIN {
-            if (s == "" || r == "") { printf "%11s %13s %9s %12s %12s %11s\n", r, w, s, "-", "-", "no figure"; exit 2 }
-            pr = r / rp; sr = s / rs; d = (sr / pr - 1) * 100
+            if (s == "" || r == "" || pr == "" || sr == "") { printf "%11s %13s %9s %12s %12s %11s\n", r, w, s, "-", "-", "no figure"; exit 2 }
+            d = (sr / pr - 1) * 100
             printf "%11.1f %13.1f %9.1f %12.2f %12.2f %+10.1f%%%s\n", r, w, s, pr, sr, d, (d > tol || d < -tol) ? "  DIFFER" : ""
             exit (d > tol || d < -tol) ? 1 : 0
         }') || status=1
