@@ -11,7 +11,8 @@
 # BENCH_SCALE (1), BENCH_BUILD_DIR (build-bench: this
 # tree's build, which makes the inputs), BENCH_BUILD_CPUS (CPUs for the
 # builds, default all), BENCH_COMPARE_DIR (/tmp/kiv-bench-revisions: the two
-# revisions' sources, kept for the next run), BENCH_OWN_BENCH (1: build each
+# revisions' sources, kept for the next run, and last-rows.tsv, every
+# row of the last run: side, round, input, task, ms), BENCH_OWN_BENCH (1: build each
 # revision with its own bench/; by default both get this tree's bench/, so
 # that one yardstick measures both libraries).
 set -euo pipefail
@@ -65,7 +66,7 @@ suitea=$(prepare A "$reva")
 suiteb=$(prepare B "$revb")
 
 work=$(mktemp -d /tmp/kiv-compare-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap 'cp "$work/rows" "$store/last-rows.tsv" 2>/dev/null; rm -rf "$work"' EXIT
 echo "Running $rounds rounds on CPU $cpu: ${args[*]} --repeat $repeat" >&2
 run() {  # LABEL SUITE ROUND
     taskset -c "$cpu" "$2" --inputs "$inputs" --scale "$scale" "${args[@]}" --repeat "$repeat" --log "$work/log" |
