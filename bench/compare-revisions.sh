@@ -14,7 +14,10 @@
 # revisions' sources, kept for the next run, and last-rows.tsv, every
 # row of the last run: side, round, input, task, ms), BENCH_OWN_BENCH (1: build each
 # revision with its own bench/; by default both get this tree's bench/, so
-# that one yardstick measures both libraries).
+# that one yardstick measures both libraries), BENCH_CALLGRIND (1: also
+# count the instructions of kivReadOBJ and kivParseOBJ on each input under
+# callgrind, through the plain drivers, on the build CPUs: a witness that
+# the machine's load does not move).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/lib.sh
@@ -59,7 +62,9 @@ prepare() {
         cp -r "$top/bench" "$src/bench"
     fi
     echo "Building $2 (${sha:0:12}) in $src/build-bench ..." >&2
-    (cd "$src" && bench_build build-bench bench_suite) >&2
+    local targets=(bench_suite)
+    [ "${BENCH_CALLGRIND:-0}" = 1 ] && targets+=(plain_read_kiv plain_read_parse)
+    (cd "$src" && bench_build build-bench "${targets[@]}") >&2
     echo "$src/build-bench/bench/bench_suite"
 }
 suitea=$(prepare A "$reva")
@@ -119,3 +124,23 @@ awk -F '\t' '
             printf "%-17s %-30s %9.1f %9.1f %8.3f %8.3f %+10.1f%%%s\n", input, task, ta, tb, ra, rb, d, (d > 5 || d < -5) ? "  >5%" : ""
         }
     }' "$work/rows"
+
+[ "${BENCH_CALLGRIND:-0}" = 1 ] || exit 0
+# Instructions of the read itself (callgrind's count inclusive of the named
+# function), each side's plain driver on the same inputs.
+echo
+echo "Instructions (callgrind, inclusive of the function)"
+printf '%-17s %-30s %14s %14s %11s\n' input task A B difference
+count() {  # DRIVER FUNCTION FILE
+    taskset -c "${BENCH_BUILD_CPUS:-0-$(($(nproc) - 1))}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+        --toggle-collect="$2*" "$1" "$3" 2>&1 >/dev/null | awk '/Collected :/ { print $NF }'
+}
+for input in torus_vtn.obj quads_v.obj scene.obj; do
+    for pair in kiv:kivReadOBJ parse:kivParseOBJ; do
+        loader=${pair%%:*} function=${pair#*:}
+        a=$(count "$(dirname "$suitea")/plain_read_$loader" "$function" "$inputs/$input")
+        b=$(count "$(dirname "$suiteb")/plain_read_$loader" "$function" "$inputs/$input")
+        awk -v i="$input" -v t="$function" -v a="$a" -v b="$b" 'BEGIN {
+            printf "%-17s %-30s %14s %14s %+10.2f%%\n", i, t, a, b, (a > 0 ? (b / a - 1) * 100 : 0) }'
+    done
+done
