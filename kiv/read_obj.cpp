@@ -276,6 +276,13 @@ struct FillState {
     unsigned int material;                      // current material
 };
 
+// Faces whose texture coordinates or normals were dropped for an index
+// that is 0 or outside its array; the file gets one warning for them.
+struct Dropped {
+    unsigned int texcoordfaces, normalfaces;
+    unsigned int firstline;  // of the first such index, 0 while there is none
+};
+
 // What the filling pass carries from line to line.
 struct Filling {
     KivModel* model;
@@ -283,6 +290,7 @@ struct Filling {
     KivError* error;
     FillState state;
     const char* faceat;  // the face being read, for messages on numbers it lacks
+    Dropped dropped;
     IndexLimits limits;  // of the model's arrays, for the noted faces
 };
 
@@ -300,6 +308,9 @@ inline bool resolveIndex(long long value, unsigned int sofar, unsigned int total
     return true;
 }
 
+// The line of a corner's number, or of its face when no corner gave one.
+unsigned int lineOfNumber(const Filling& f, const char* at) { return lineOf(*f.scanner, at ? at : f.faceat); }
+
 // The failure for an index outside its array.
 void refuseIndex(Filling& f, const char* kind, long long value, const char* at) {
     char number[48];
@@ -315,15 +326,34 @@ void refuseIndex(Filling& f, const char* kind, long long value, const char* at) 
     } else {
         std::snprintf(number, sizeof number, "%lld", value);
     }
-    unsigned int line = lineOf(*f.scanner, at ? at : f.faceat);
+    unsigned int line = lineOfNumber(f, at);
     setError(f.error, false, line, "kivReadOBJ() failed: \"%s\" line %u: %s index %s out of range.\n",
              f.model->sourcepath, line, kind, number);
 }
 
+// The families a face has dropped so far, and where its triangles begin.
+struct FaceDrops {
+    bool texcoords, normals;
+    unsigned int first;  // the face's first triangle number
+};
+
+// Drops a family from the face: 0 in its slots of the face's triangles
+// stored so far (and, through `drops`, of those still to come).
+void dropFamily(Filling& f, FaceDrops& drops, bool texcoords, const char* at) {
+    (texcoords ? drops.texcoords : drops.normals) = true;
+    ++(texcoords ? f.dropped.texcoordfaces : f.dropped.normalfaces);
+    if (f.dropped.firstline == 0) f.dropped.firstline = lineOfNumber(f, at);
+    for (unsigned int i = drops.first; i < f.state.triangles; ++i) {
+        unsigned int* slots = texcoords ? f.model->triangles[i].texcoordindices : f.model->triangles[i].normalindices;
+        slots[0] = slots[1] = slots[2] = 0;
+    }
+}
+
 // Stores one triangle of a face, unless the counted sizes are used up (the
-// passes disagree on a malformed line): then it is dropped. False for an
-// index outside its array.
-bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, const Corner& c) {
+// passes disagree on a malformed line): then it is dropped. False for a
+// vertex index outside its array; a texture-coordinate or normal index
+// outside drops that family from the whole face.
+bool storeTriangle(Filling& f, FaceForm form, FaceDrops& drops, const Corner& a, const Corner& b, const Corner& c) {
     KivModel* model = f.model;
     FillState& state = f.state;
     KivGroup* group = state.group;
@@ -337,16 +367,15 @@ bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, 
             refuseIndex(f, "vertex", corner.v, corner.vat);
             return false;
         }
-        if (hasTexcoords(form) &&
-            !resolveIndex(corner.t, state.texcoords, model->texcoordcount, &t.texcoordindices[k])) {
-            refuseIndex(f, "texture coordinate", corner.t, corner.tat);
-            return false;
-        }
-        if (hasNormals(form) && !resolveIndex(corner.n, state.normals, model->normalcount, &t.normalindices[k])) {
-            refuseIndex(f, "normal", corner.n, corner.nat);
-            return false;
-        }
+        if (hasTexcoords(form) && !drops.texcoords &&
+            !resolveIndex(corner.t, state.texcoords, model->texcoordcount, &t.texcoordindices[k]))
+            dropFamily(f, drops, true, corner.tat);
+        if (hasNormals(form) && !drops.normals &&
+            !resolveIndex(corner.n, state.normals, model->normalcount, &t.normalindices[k]))
+            dropFamily(f, drops, false, corner.nat);
     }
+    if (drops.texcoords) t.texcoordindices[0] = t.texcoordindices[1] = t.texcoordindices[2] = 0;
+    if (drops.normals) t.normalindices[0] = t.normalindices[1] = t.normalindices[2] = 0;
     group->triangles[group->trianglecount++] = state.triangles++;
     return true;
 }
@@ -354,16 +383,17 @@ bool storeTriangle(Filling& f, FaceForm form, const Corner& a, const Corner& b, 
 // `token` is the face's first corner.
 bool fillFace(Filling& f, Scanner& s, Span token) {
     Corner first, previous, next;
+    FaceDrops drops{false, false, f.state.triangles};
     FaceForm form = readFirstCorner(s, token, first);
     previous = first;
     readCorner(s, form, previous);
     next = previous;
     readCorner(s, form, next);
-    if (!storeTriangle(f, form, first, previous, next)) return false;
+    if (!storeTriangle(f, form, drops, first, previous, next)) return false;
     for (;;) {
         previous = next;
         if (readCorner(s, form, next) == 0) return true;
-        if (!storeTriangle(f, form, first, previous, next)) return false;
+        if (!storeTriangle(f, form, drops, first, previous, next)) return false;
     }
 }
 
@@ -523,18 +553,34 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
     return true;
 }
 
+// The one warning for the faces whose texture coordinates or normals were
+// dropped.
+void warnDropped(const KivModel* model, const Dropped& dropped) {
+    if (dropped.texcoordfaces == 0 && dropped.normalfaces == 0) return;
+    std::printf(
+        "kivReadOBJ() warning: \"%s\": texture coordinates dropped from %u face%s, normals from %u face%s (index 0 "
+        "or out of range), the first on line %u.\n",
+        model->sourcepath, dropped.texcoordfaces, dropped.texcoordfaces == 1 ? "" : "s", dropped.normalfaces,
+        dropped.normalfaces == 1 ? "" : "s", dropped.firstline);
+}
+
 // The filling pass over the whole text, with the counting pass's notes when
 // given.
 bool secondPass(KivModel* model, const char* text, size_t length, KivError* error, const FaceNotes* notes) {
     Scanner s{text, text, text + length};
     NoteReader reader = readNotes(notes, text);
-    Filling f{model, &s,
-              error, FillState{0, 0, 0, 0, kivLookupGroup(model, "default"), 0},
-              text,  indexLimits(model->vertexcount, model->texcoordcount, model->normalcount)};
+    Filling f{model,
+              &s,
+              error,
+              FillState{0, 0, 0, 0, kivLookupGroup(model, "default"), 0},
+              text,
+              Dropped{0, 0, 0},
+              indexLimits(model->vertexcount, model->texcoordcount, model->normalcount)};
     if (!fillLines(f, s, reader)) return false;
     // Faces the counting pass saw and this one did not leave no unfilled
     // triangles behind: the groups hold exactly the triangles stored.
     if (f.state.triangles < model->trianglecount) model->trianglecount = f.state.triangles;
+    warnDropped(model, f.dropped);
     return true;
 }
 
