@@ -224,11 +224,11 @@ inline unsigned int plainLineDigits(const char* p, uint64_t& digit) {
     return length;
 }
 
-// The largest index of each slot of a corner of each form, repeated (for
-// a form of three numbers a corner, four numbers at a time take the limits
-// from an offset that moves on by one slot each time).
+// The largest index of each number of a plain line in each form, number i
+// being a corner's slot i % (numbers a corner), so that every four numbers
+// find their four limits side by side.
 struct IndexLimits {
-    uint32_t slots[4][6];
+    uint32_t numbers[4][PLAIN_NUMBER_ROOM];
 };
 
 // The limits for arrays of these counts (vertices, texture coordinates,
@@ -237,17 +237,18 @@ inline IndexLimits indexLimits(unsigned int vertices, unsigned int texcoords, un
     // Beyond what a plain number reaches (seven digits) and below 2^31.
     const auto cap = [](unsigned int count) { return count < 100000000u ? count : 100000000u; };
     const uint32_t v = cap(vertices), t = cap(texcoords), n = cap(normals);
-    const uint32_t cycles[4][3] = {{v, v, v}, {v, t, v}, {v, n, v}, {v, t, n}};
-    const int widths[4] = {1, 2, 2, 3};
+    const uint32_t corners[4][3] = {{v, v, v}, {v, t, v}, {v, n, v}, {v, t, n}};
     IndexLimits limits;
     for (int form = 0; form < 4; ++form)
-        for (int k = 0; k < 6; ++k) limits.slots[form][k] = cycles[form][k % widths[form]];
+        for (int i = 0; i < PLAIN_NUMBER_ROOM; ++i)
+            limits.numbers[form][i] = corners[form][i % numbersPerCorner(static_cast<FaceForm>(form))];
     return limits;
 }
 
 // The indices of a plain line at p in `form`, taken straight from its
 // digits' bits with no sign, blank or end to look for, four at a time, each
-// checked against its own array's limit. They go to `numbers` side by side
+// checked against its own array's limit (`limits`, the form's row of
+// IndexLimits). They go to `numbers` side by side
 // in text order (vertex, then texture coordinate, then normal, as the form
 // carries them); `corners` receives their number. False for a number of
 // eight or more digits or one that is no index into its array: the face
@@ -260,7 +261,6 @@ __attribute__((always_inline)) inline bool plainLineIndicesOf(const char* p, uin
     uint64_t long8 = digit & (digit >> 1);
     long8 &= long8 >> 2;
     if (long8 & (long8 >> 4)) return false;
-    int offset = 0;
     uint64_t starts = digit & ~(digit << 1);
     uint32_t* into = numbers;
     while (starts) {
@@ -276,9 +276,8 @@ __attribute__((always_inline)) inline bool plainLineIndicesOf(const char* p, uin
             runs.length[j] = static_cast<unsigned int>(__builtin_ctzll(~(digit >> at)));
             ++filled;
         }
-        if (combineIndices4(p, runs, limits + offset, into) & ((1u << filled) - 1)) return false;
+        if (combineIndices4(p, runs, limits + (into - numbers), into) & ((1u << filled) - 1)) return false;
         into += filled;
-        if (width == 3) offset = offset == 2 ? 0 : offset + 1;
     }
     corners = static_cast<int>(into - numbers) / width;
     return true;
@@ -287,7 +286,7 @@ __attribute__((always_inline)) inline bool plainLineIndicesOf(const char* p, uin
 __attribute__((always_inline)) inline bool plainLineIndices(const char* p, uint64_t digit, FaceForm form,
                                                             const IndexLimits& limits, uint32_t* numbers,
                                                             int& corners) {
-    const uint32_t* slots = limits.slots[form];
+    const uint32_t* slots = limits.numbers[form];
     switch (form) {
     case FORM_V: return plainLineIndicesOf<false, false>(p, digit, slots, numbers, corners);
     case FORM_VT: return plainLineIndicesOf<true, false>(p, digit, slots, numbers, corners);

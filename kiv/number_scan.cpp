@@ -48,4 +48,13 @@ bool readFloatSlow(Scanner& s, float* value) {
     return true;
 }
 
+void readFloatsApart(Scanner& s, float* values, int count) {
+    const char* p = s.p;
+    int i = 0;
+    while (i < count && s.end - p >= USUAL_FLOAT_BYTES && readUsualFloat(p, &values[i])) ++i;
+    s.p = p;
+    for (; i < count; ++i)
+        if (!readFloat(s, &values[i])) return;
+}
+
 }  // namespace kiv::internal

@@ -213,6 +213,10 @@ __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value) {
     return readFloatSlow(s, value);
 }
 
+// readFloats past tier 1: the usual numbers one after another with the
+// position kept at hand, then the rest one by one.
+void readFloatsApart(Scanner& s, float* values, int count);
+
 // Reads up to `count` floats, stopping at the first that does not convert;
 // the values not read keep what they held.
 __attribute__((always_inline)) inline void readFloats(Scanner& s, float* values, int count) {
@@ -221,13 +225,7 @@ __attribute__((always_inline)) inline void readFloats(Scanner& s, float* values,
         s.p = p;
         return;
     }
-    // The usual numbers one after another with the position kept at hand,
-    // then the rest one by one.
-    int i = 0;
-    while (i < count && s.end - p >= USUAL_FLOAT_BYTES && readUsualFloat(p, &values[i])) ++i;
-    s.p = p;
-    for (; i < count; ++i)
-        if (!readFloat(s, &values[i])) return;
+    readFloatsApart(s, values, count);
 }
 
 }  // namespace kiv::internal
