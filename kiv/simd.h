@@ -1,8 +1,9 @@
 // The library's SIMD routines, each beside a portable twin with the same
 // contract: the one place that chooses between them. The build option
 // KIV_SIMD (on unless the build turns it off) takes the SSE2 forms where the
-// compiler targets SSE2; everything else in the library calls only the
-// functions below and never tests for SSE2 itself.
+// compiler targets SSE2, and KIV_SSE2 says which were taken. The readers
+// call only the functions below; the facet normals' four-triangle loop
+// (normals.cpp) follows KIV_SSE2, its one-at-a-time loop being its twin.
 #ifndef KIV_SIMD_H
 #define KIV_SIMD_H
 

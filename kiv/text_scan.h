@@ -59,11 +59,14 @@ inline Span readToken(Scanner& s) {
 // Bytes a 16-byte look at the text reads.
 constexpr ptrdiff_t LOOK_BYTES = 16;
 
+// Looks skipLine takes before it calls memchr: lines of up to 64 bytes.
+constexpr int SHORT_LINE_LOOKS = 4;
+
 // Skips through the next line end (or to the end of the text). Short lines,
 // the usual case, are searched 16 bytes at a time without a call.
 inline void skipLine(Scanner& s) {
     const char* p = s.p;
-    for (int i = 0; i < 4 && s.end - p >= LOOK_BYTES; ++i, p += LOOK_BYTES) {
+    for (int i = 0; i < SHORT_LINE_LOOKS && s.end - p >= LOOK_BYTES; ++i, p += LOOK_BYTES) {
         const uint32_t newline = newlineMask16(p);
         if (newline) {
             s.p = p + __builtin_ctz(newline) + 1;

@@ -131,8 +131,8 @@ TEST(ReadOBJ, FaceFormsFansAndShortFaces) {
     }
 }
 
-// Plain faces are read in one sweep; a face whose first corner stands on the
-// next line goes the exact way. Both must give the same triangles, for
+// Plain face lines are read from their masks; a face whose first corner
+// stands on the next line goes the exact way. Both must give the same triangles, for
 // indices of every length and sign and faces of every size.
 TEST(ReadOBJ, PlainFacesReadAlikeEitherWay) {
     const int count = 12000;
@@ -305,7 +305,7 @@ TEST(ReadOBJ, ElementRunsReadLikeSingleLines) {
         runs += line + "\n";
         single += line + "\n#\n";
     }
-    // Enough text after the elements for the sweeps that need it.
+    // Enough text after the elements for the quick reads that need it.
     const std::string trailer = "# " + std::string(200, '.') + "\n";
     TempDir dir;
     KivModel* a = readText(dir, runs + trailer, "runs.obj");
@@ -586,7 +586,7 @@ TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts) {
         {"face the filling pass skips", "v 0 0 0\nmtllib a.mtl" + std::string(130, ' ') + "f 1 1 1\nf 1 1 1\n",
          "1/0/0 1/0/0 1/0/0", "[default] 0: 0\n"},
     };
-    // Each alone, and with enough text after it for the whole-line sweeps
+    // Each alone, and with enough text after it for the whole-line masks
     // (whose notes from the counting pass name faces the filling pass may
     // never meet).
     const std::string trailer = "# " + std::string(200, '.') + "\n";
@@ -697,7 +697,7 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays) {
         {"f\n", "vertex index 0"},
         {"f x y z\n", "vertex index 0"},
     };
-    // Each alone, and with enough text after it for the whole-line sweeps.
+    // Each alone, and with enough text after it for the whole-line masks.
     const std::string trailer = "# " + std::string(200, '.') + "\n";
     for (const auto& c : cases)
         for (const std::string& after : {std::string(), trailer}) {
