@@ -48,6 +48,16 @@ bool readFloatSlow(Scanner& s, float* value) {
     return true;
 }
 
+bool readDecimalNearEnd(const char* q, const char* end, bool negative, float* value, const char** after) {
+    char copy[DECIMAL_BYTES] = {};
+    const size_t length = static_cast<size_t>(end - q);
+    std::memcpy(copy, q, length);
+    const char* stop;
+    if (!readDecimal(copy, negative, value, &stop)) return false;
+    *after = q + (stop - copy);
+    return true;
+}
+
 void readFloatsApart(Scanner& s, float* values, int count) {
     const char* p = s.p;
     int i = 0;

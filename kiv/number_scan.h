@@ -156,6 +156,52 @@ inline bool readUsualFloat(const char*& p, float* value) {
 // Tier 4: the general case. s.p stands after the blanks.
 bool readFloatSlow(Scanner& s, float* value);
 
+// Tier 3 at q (after the sign): a decimal of up to seven digits either side
+// of the point, or a whole number, from two 8-byte loads; DECIMAL_BYTES at q
+// readable, any of them past the text's end reading as NUL. On success
+// *after is where it ends; false, with nothing stored, for anything else.
+__attribute__((always_inline)) inline bool readDecimal(const char* q, bool negative, float* value, const char** after) {
+    uint64_t whole, fraction;
+    const unsigned int wholelength = digitRun8(q, &whole);
+    const char* r = q + wholelength;
+    if (wholelength > 0 && wholelength < 8 && *r != '.' && (*r | 0x20) != 'e' && (*r | 0x20) != 'x') {
+        // A whole number of up to seven digits is exact in single precision.
+        *value = withSign(static_cast<float>(whole), negative);
+        *after = r;
+        return true;
+    }
+    if (wholelength >= 8 || *r != '.') return false;
+    const unsigned int fractionlength = digitRun8(r + 1, &fraction);
+    const char* end = r + 1 + fractionlength;
+    if (fractionlength >= 8 || wholelength + fractionlength == 0 || (*end | 0x20) == 'e') return false;
+    static const uint64_t scale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const uint64_t mantissa = whole * scale[fractionlength] + fraction;
+    float result = 0.0f;
+    if (mantissa != 0 && mantissa <= (1u << 24)) {
+        // Both operands exact in single precision: one correctly rounded
+        // division.
+        result = static_cast<float>(mantissa) / floatPowers[fractionlength];
+    } else if (mantissa != 0) {
+        // Exact operands, one correctly rounded double division; rounding
+        // that to a float rounds twice, which only a double exactly halfway
+        // between two floats (or one below the normal range) can tell: those
+        // go the general way.
+        const double quotient = static_cast<double>(mantissa) / doublePowers[fractionlength];
+        uint64_t bits;
+        std::memcpy(&bits, &quotient, sizeof bits);
+        if (quotient < FLOAT_MIN_NORMAL || (bits & 0x1FFFFFFFu) == 0x10000000u) return false;
+        result = static_cast<float>(quotient);
+    }
+    *value = withSign(result, negative);
+    *after = end;
+    return true;
+}
+
+// Tier 3 for a number that stands closer than DECIMAL_BYTES to the end of
+// the text (a library's last line, say), on a copy with NULs after it: the
+// general way costs a fresh process its first call into the C++ library.
+bool readDecimalNearEnd(const char* q, const char* end, bool negative, float* value, const char** after);
+
 // A float as the formatted float conversion reads it, after any blanks:
 // optional sign, digits with an optional point, optional exponent; also
 // "inf", "infinity", "nan" and hexadecimal forms such as "0x1p3". Tier 3
@@ -169,46 +215,11 @@ __attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value) {
         negative = *q == '-';
         ++q;
     }
-    if (end - q >= DECIMAL_BYTES) {
-        uint64_t whole, fraction;
-        const unsigned int wholelength = digitRun8(q, &whole);
-        const char* r = q + wholelength;
-        if (wholelength > 0 && wholelength < 8 && *r != '.' && (*r | 0x20) != 'e' && (*r | 0x20) != 'x') {
-            // A whole number of up to seven digits is exact in single precision.
-            *value = withSign(static_cast<float>(whole), negative);
-            s.p = r;
-            return true;
-        }
-        if (wholelength < 8 && *r == '.') {
-            const unsigned int fractionlength = digitRun8(r + 1, &fraction);
-            const char* after = r + 1 + fractionlength;
-            if (fractionlength < 8 && wholelength + fractionlength > 0 && (*after | 0x20) != 'e') {
-                static const uint64_t scale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-                const uint64_t mantissa = whole * scale[fractionlength] + fraction;
-                float result = 0.0f;
-                bool exact = true;
-                if (mantissa != 0 && mantissa <= (1u << 24)) {
-                    // Both operands exact in single precision: one correctly
-                    // rounded division.
-                    result = static_cast<float>(mantissa) / floatPowers[fractionlength];
-                } else if (mantissa != 0) {
-                    // Exact operands, one correctly rounded double division;
-                    // rounding that to a float rounds twice, which only a
-                    // double exactly halfway between two floats (or one below
-                    // the normal range) can tell: those go the general way.
-                    const double quotient = static_cast<double>(mantissa) / doublePowers[fractionlength];
-                    uint64_t bits;
-                    std::memcpy(&bits, &quotient, sizeof bits);
-                    exact = quotient >= FLOAT_MIN_NORMAL && (bits & 0x1FFFFFFFu) != 0x10000000u;
-                    result = static_cast<float>(quotient);
-                }
-                if (exact) {
-                    *value = withSign(result, negative);
-                    s.p = after;
-                    return true;
-                }
-            }
-        }
+    const char* after;
+    if (end - q >= DECIMAL_BYTES ? readDecimal(q, negative, value, &after)
+                                 : readDecimalNearEnd(q, end, negative, value, &after)) {
+        s.p = after;
+        return true;
     }
     return readFloatSlow(s, value);
 }

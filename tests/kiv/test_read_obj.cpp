@@ -388,6 +388,17 @@ TEST(ReadOBJ, FloatsMatchTheCLibraryConversion) {
     }
     kivDeleteModel(model);
 
+    // The same forms as the last thing in the text, where the quick tiers
+    // read a copy of the number.
+    for (const char* form : {"1.499951", "-1.5", "+.25", "0.000000", "12.34567", "1234567.", "1234567", ".1234567",
+                             "5.", "1.5e3", "507.8125", "16777217", "8.000001430511474", "1e-46", "0x1p3", "-inf"}) {
+        SCOPED_TRACE(form);
+        KivModel* last = readText(dir, std::string("v 0 0 ") + form);
+        const float expected = std::strtof(form, nullptr);
+        EXPECT_EQ(std::memcmp(&expected, &last->vertices[5], sizeof expected), 0) << "read as " << last->vertices[5];
+        kivDeleteModel(last);
+    }
+
     // NaN compares unequal to itself: checked apart.
     model = readText(dir, "v nan -NAN nan(1)\n");
     for (int k = 3; k < 6; ++k) EXPECT_TRUE(std::isnan(model->vertices[k])) << k;
