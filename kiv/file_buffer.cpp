@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace kiv::internal {
+
 namespace {
 
 // Reads to the end of `fd` into a block that doubles as it fills.
@@ -78,3 +80,5 @@ void releaseFile(FileBuffer* buffer) {
     buffer->length = 0;
     buffer->mapped = false;
 }
+
+}  // namespace kiv::internal

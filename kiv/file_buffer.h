@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace kiv::internal {
+
 struct FileBuffer {
     const char* text;  // length bytes, not NUL-terminated
     size_t length;
@@ -16,5 +18,7 @@ struct FileBuffer {
 bool loadFile(const char* path, FileBuffer* buffer);
 
 void releaseFile(FileBuffer* buffer);
+
+}  // namespace kiv::internal
 
 #endif

@@ -7,13 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "kiv/check.h"
 #include "kiv/kiv.h"
 #include "kiv/large_array.h"
+#include "kiv/simd.h"
 
 namespace {
 
@@ -92,7 +89,7 @@ void kivFacetNormals(KivModel* model) {
     const float* vertices = model->vertices;
     const unsigned int count = model->vertexcount;
     unsigned int t = 0;
-#ifdef __SSE2__
+#if KIV_SSE2
     // Four triangles at a time whose corners all lie on the vertex array:
     // lane by lane the same single-precision operations, in the same order,
     // as the one-at-a-time loop below, which takes every other triangle.

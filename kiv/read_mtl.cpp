@@ -9,12 +9,12 @@
 #include "kiv/check.h"
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
+#include "kiv/number_scan.h"
 #include "kiv/text_scan.h"
 
-namespace {
+using namespace kiv::internal;
 
-using textscan::Scanner;
-using textscan::Span;
+namespace {
 
 void setColour(float* colour, float r, float g, float b) {
     colour[0] = r;
@@ -28,10 +28,10 @@ unsigned int countMaterials(const char* text, size_t length) {
     Scanner s{text, text, text + length};
     unsigned int count = 1;
     for (;;) {
-        Span token = textscan::readToken(s);
+        Span token = readToken(s);
         if (token.length == 0) break;
         if (token.text[0] == 'n') ++count;
-        textscan::skipLine(s);
+        skipLine(s);
     }
     return count;
 }
@@ -49,7 +49,7 @@ void releaseMaterials(KivModel* model) {
 char* kivDirectoryOf(const char* path) {
     KIV_REQUIRE(path);
     const char* slash = std::strrchr(path, '/');
-    return textscan::copyText(path, slash ? static_cast<size_t>(slash - path) + 1 : 0);
+    return copyText(path, slash ? static_cast<size_t>(slash - path) + 1 : 0);
 }
 
 bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error) {
@@ -64,7 +64,7 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
         setColour(materials[i].specular, 0.0f, 0.0f, 0.0f);
         materials[i].shininess = 65.0f;
     }
-    materials[0].name = textscan::copyText("default", 7);
+    materials[0].name = copyText("default", 7);
 
     // Properties after a newmtl the counting pass did not count (a colour
     // line that runs on into a word beginning with 'n') land in `dropped`.
@@ -73,40 +73,40 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
     unsigned int named = 1;
     KivMaterial* current = &materials[0];
     Scanner s{text, text, text + length};
-    char line[textscan::TOKEN_LIMIT + 1];
+    char line[TOKEN_LIMIT + 1];
     for (;;) {
-        Span token = textscan::readToken(s);
+        Span token = readToken(s);
         if (token.length == 0) break;
         switch (token.text[0]) {
         case 'n': {
-            size_t restlength = textscan::readRestOfLine(s, line);
-            Span name = textscan::nameArgument(line, restlength);
+            size_t restlength = readRestOfLine(s, line);
+            Span name = nameArgument(line, restlength);
             if (named < count) {
                 current = &materials[named++];
-                current->name = textscan::copyText(name.text, name.length);
+                current->name = copyText(name.text, name.length);
             } else {
                 current = &dropped;
             }
             break;
         }
         case 'N':
-            textscan::readFloat(s, &current->shininess);
+            readFloat(s, &current->shininess);
             current->shininess /= 1000.0f;
             current->shininess *= 128.0f;
             break;
         case 'K':
             if (token.length >= 2 && token.text[1] == 'a') {
-                textscan::readFloats(s, current->ambient, 3);
+                readFloats(s, current->ambient, 3);
             } else if (token.length >= 2 && token.text[1] == 'd') {
-                textscan::readFloats(s, current->diffuse, 3);
+                readFloats(s, current->diffuse, 3);
             } else if (token.length >= 2 && token.text[1] == 's') {
-                textscan::readFloats(s, current->specular, 3);
+                readFloats(s, current->specular, 3);
             } else {
-                textscan::skipLine(s);
+                skipLine(s);
             }
             break;
         default:  // '#' and everything else
-            textscan::skipLine(s);
+            skipLine(s);
             break;
         }
     }
@@ -136,7 +136,7 @@ bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error) {
     FileBuffer file;
     bool ok = stat(path, &status) == 0 && S_ISREG(status.st_mode) && loadFile(path, &file);
     if (!ok) {
-        textscan::setError(error, false, 0, "kivReadMTL() failed: can't open material file \"%s\".\n", path);
+        setError(error, false, 0, "kivReadMTL() failed: can't open material file \"%s\".\n", path);
     } else {
         ok = kivParseMTL(model, file.text, file.length, error);
         releaseFile(&file);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every C++ file is in the project's format (.clang-format), then
 # builds everything from scratch and runs every test under an X server of its
-# own; then the whole suite again built with AddressSanitizer and
+# own; the library's tests again in its portable build (KIV_SIMD=OFF); then
+# the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of each reader's fuzz target.
 # FUZZ_SECONDS sets the length of each fuzz run (default 45; 0 skips them).
 set -euo pipefail
@@ -14,6 +15,16 @@ configure_and_build build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo
 start_xvfb
 echo "Testing on DISPLAY=$DISPLAY"
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)"
+
+echo "Testing the library's portable build (KIV_SIMD=OFF, library tests only)"
+library_tests=(kiv_tests kiv_draw_tests)
+rm -rf build-nosimd
+cmake -S . -B build-nosimd -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_SIMD=OFF -DTARNOWEL_BENCH=OFF >/dev/null
+cmake --build build-nosimd -j "$(nproc)" --target "${library_tests[@]}"
+# The tests of those programs, by their suite names (Suite.Test).
+suites=$(for program in "${library_tests[@]}"; do build-nosimd/tests/$program --gtest_list_tests; done |
+    grep -E '^[^ ].*\.$' | sed 's/\.$//' | paste -sd'|')
+ctest --test-dir build-nosimd --output-on-failure -j "$(nproc)" -R "^(${suites})\\."
 
 echo "Checking kiv as a package: built and installed alone, used by a consumer three ways, shared exports"
 bash tests/consumer/check_package.sh

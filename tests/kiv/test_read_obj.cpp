@@ -131,8 +131,8 @@ TEST(ReadOBJ, FaceFormsFansAndShortFaces) {
     }
 }
 
-// Plain faces are read in one sweep; a face whose first corner stands on the
-// next line goes the exact way. Both must give the same triangles, for
+// Plain face lines are read from their masks; a face whose first corner
+// stands on the next line goes the exact way. Both must give the same triangles, for
 // indices of every length and sign and faces of every size.
 TEST(ReadOBJ, PlainFacesReadAlikeEitherWay) {
     const int count = 12000;
@@ -305,7 +305,7 @@ TEST(ReadOBJ, ElementRunsReadLikeSingleLines) {
         runs += line + "\n";
         single += line + "\n#\n";
     }
-    // Enough text after the elements for the sweeps that need it.
+    // Enough text after the elements for the quick reads that need it.
     const std::string trailer = "# " + std::string(200, '.') + "\n";
     TempDir dir;
     KivModel* a = readText(dir, runs + trailer, "runs.obj");
@@ -387,6 +387,17 @@ TEST(ReadOBJ, FloatsMatchTheCLibraryConversion) {
         EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << numbers[i] << " read as " << got;
     }
     kivDeleteModel(model);
+
+    // The same forms as the last thing in the text, where the quick tiers
+    // read a copy of the number.
+    for (const char* form : {"1.499951", "-1.5", "+.25", "0.000000", "12.34567", "1234567.", "1234567", ".1234567",
+                             "5.", "1.5e3", "507.8125", "16777217", "8.000001430511474", "1e-46", "0x1p3", "-inf"}) {
+        SCOPED_TRACE(form);
+        KivModel* last = readText(dir, std::string("v 0 0 ") + form);
+        const float expected = std::strtof(form, nullptr);
+        EXPECT_EQ(std::memcmp(&expected, &last->vertices[5], sizeof expected), 0) << "read as " << last->vertices[5];
+        kivDeleteModel(last);
+    }
 
     // NaN compares unequal to itself: checked apart.
     model = readText(dir, "v nan -NAN nan(1)\n");
@@ -586,7 +597,7 @@ TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts) {
         {"face the filling pass skips", "v 0 0 0\nmtllib a.mtl" + std::string(130, ' ') + "f 1 1 1\nf 1 1 1\n",
          "1/0/0 1/0/0 1/0/0", "[default] 0: 0\n"},
     };
-    // Each alone, and with enough text after it for the whole-line sweeps
+    // Each alone, and with enough text after it for the whole-line masks
     // (whose notes from the counting pass name faces the filling pass may
     // never meet).
     const std::string trailer = "# " + std::string(200, '.') + "\n";
@@ -693,14 +704,11 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays) {
         {"f 1 2 -4\n", "vertex index -4"},
         {"f 1 2 99999999999\n", "vertex index 99999999999"},
         {"f 1 2 -2147483649\n", "vertex index -2147483649"},
-        {"f 1/3 2/1 3/1\n", "texture coordinate index 3"},
-        {"f 1/1/1 2/1/-3 3/1/1\n", "normal index -3"},
-        {"f 1//0 2//1 3//1\n", "normal index 0"},
-        {"f 1// 2//1 3//1\n", "normal index 0"},
+        {"f 1/1/1 2/2/2 4/1/1\n", "vertex index 4"},
         {"f\n", "vertex index 0"},
         {"f x y z\n", "vertex index 0"},
     };
-    // Each alone, and with enough text after it for the whole-line sweeps.
+    // Each alone, and with enough text after it for the whole-line masks.
     const std::string trailer = "# " + std::string(200, '.') + "\n";
     for (const auto& c : cases)
         for (const std::string& after : {std::string(), trailer}) {
@@ -714,22 +722,22 @@ TEST(ReadOBJExit, IndicesOutsideTheirArrays) {
         dir.write("model.obj", header + "f 1 2 3\nf 2 3 1\nf x y z\n" + after);
         expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 10: vertex index 0 out of range.\n", "");
     }
-    // A face without normals in a file without normals is fine; one that
-    // names a normal is not.
-    dir.write("model.obj", elements(3, 0, 0) + "f 1 2 3\nf 1//1 2//1 3//1\n");
-    expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 5: normal index 1 out of range.\n", "");
+    // A face that has dropped its normals is refused all the same for a bad
+    // vertex, and the file gets no warning.
+    dir.write("model.obj", header + "f 1//9 2//1 3//1 5//1\n");
+    expectExit(dir, "model.obj", "kivReadOBJ() failed: \"model.obj\" line 8: vertex index 5 out of range.\n", "");
 }
 
 // Every number of a long plain face checked against its own array: one past
-// the end in any slot of any corner is refused, even where it would fit
-// another array, and the last element of each is taken.
+// the end in any slot of any corner is caught, even where it would fit
+// another array (a vertex refused, a texture coordinate or normal dropped
+// from the whole face), and the last element of each is taken.
 TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray) {
     struct Form {
         const char* name;
         std::vector<int> slots;  // 0 vertex, 1 texture coordinate, 2 normal
     };
     const Form forms[] = {{"v", {0}}, {"v/t", {0, 1}}, {"v//n", {0, 2}}, {"v/t/n", {0, 1, 2}}};
-    const char* kinds[] = {"vertex", "texture coordinate", "normal"};
     const std::string trailer = "# " + std::string(200, '.') + "\n";
     // Counts such that one past each array lies inside a larger one.
     for (const std::vector<int>& counts : {std::vector<int>{5, 9, 7}, std::vector<int>{9, 5, 7}}) {
@@ -752,23 +760,140 @@ TEST(ReadOBJ, PlainFacesCheckEachIndexAgainstItsOwnArray) {
                         SCOPED_TRACE(face);
                         const std::string text = header + face + "\n" + trailer;
                         KivError error;
+                        testing::internal::CaptureStdout();
                         KivModel* model = kivParseOBJ(text.data(), text.size(), "memory.obj", &error);
-                        if (past) {
+                        const std::string printed = testing::internal::GetCapturedStdout();
+                        if (past && slot == 0) {
                             EXPECT_EQ(model, nullptr);
-                            EXPECT_EQ(std::string(error.message), "kivReadOBJ() failed: \"memory.obj\" line " +
-                                                                      std::to_string(faceline) + ": " + kinds[slot] +
-                                                                      " index " + std::to_string(counts[slot] + 1) +
-                                                                      " out of range.\n");
+                            EXPECT_EQ(std::string(error.message),
+                                      "kivReadOBJ() failed: \"memory.obj\" line " + std::to_string(faceline) +
+                                          ": vertex index " + std::to_string(counts[0] + 1) + " out of range.\n");
+                        } else if (past) {
+                            // The whole face loses that family, and only that one.
+                            ASSERT_NE(model, nullptr);
+                            ASSERT_EQ(model->trianglecount, 4u);
+                            for (unsigned int i = 0; i < 4; ++i) {
+                                const KivTriangle& t = model->triangles[i];
+                                const unsigned int* slots[3] = {t.vertexindices, t.texcoordindices, t.normalindices};
+                                for (int s : form.slots)
+                                    for (int k = 0; k < 3; ++k) {
+                                        if (s == slot)
+                                            EXPECT_EQ(slots[s][k], 0u);
+                                        else
+                                            EXPECT_GT(slots[s][k], 0u);
+                                    }
+                            }
+                            EXPECT_EQ(
+                                printed,
+                                std::string("kivReadOBJ() warning: \"memory.obj\": texture coordinates dropped from ") +
+                                    (slot == 1 ? "1 face" : "0 faces") + ", normals from " +
+                                    (slot == 2 ? "1 face" : "0 faces") +
+                                    " (index 0 or out of range), the first on line " + std::to_string(faceline) +
+                                    ".\n");
                         } else {
                             ASSERT_NE(model, nullptr);
                             ASSERT_EQ(model->trianglecount, 4u);
                             const KivTriangle& t = model->triangles[corner < 2 ? 0 : corner - 2];
                             const unsigned int* slots[3] = {t.vertexindices, t.texcoordindices, t.normalindices};
                             EXPECT_EQ(slots[slot][corner < 2 ? corner : 2], static_cast<unsigned int>(counts[slot]));
+                            EXPECT_EQ(printed, "");
                         }
                         if (model) kivDeleteModel(model);
                     }
     }
+}
+
+// A texture-coordinate or normal index that is 0 or outside its array (after
+// negative ones are resolved) drops that family from its whole face; the
+// file gets one warning on the standard output. Every entry point gives the
+// same model and the same warning.
+struct DanglingCase {
+    const char* name;
+    const char* faces;  // after 3 vertices, 2 texture coordinates, 2 normals (lines 1 to 7)
+    const char* triangles;
+    const char* warning;  // after the file name, empty for none
+};
+
+const DanglingCase danglingCases[] = {
+    {"normal out of range", "f 1/1/1 2/2/2 3/1/3\n", "1/1/0 2/2/0 3/1/0",
+     "texture coordinates dropped from 0 faces, normals from 1 face (index 0 or out of range), the first on line 8."},
+    {"texture coordinate out of range", "f 1/1/1 2/3/2 3/1/1\n", "1/0/1 2/0/2 3/0/1",
+     "texture coordinates dropped from 1 face, normals from 0 faces (index 0 or out of range), the first on line 8."},
+    {"both", "f 1/9/1 2/2/9 3/1/1\n", "1/0/0 2/0/0 3/0/0",
+     "texture coordinates dropped from 1 face, normals from 1 face (index 0 or out of range), the first on line 8."},
+    {"index 0", "f 1//1 2//0 3//2\n", "1/0/0 2/0/0 3/0/0",
+     "texture coordinates dropped from 0 faces, normals from 1 face (index 0 or out of range), the first on line 8."},
+    {"a normal no corner supplied", "f 1// 2//1 3//1\n", "1/0/0 2/0/0 3/0/0",
+     "texture coordinates dropped from 0 faces, normals from 1 face (index 0 or out of range), the first on line 8."},
+    {"negative beyond the start", "f 1/-3 2/-1 3/-2\n", "1/0/0 2/0/0 3/0/0",
+     "texture coordinates dropped from 1 face, normals from 0 faces (index 0 or out of range), the first on line 8."},
+    {"the last corner drops it from the whole fan", "f 1/1/1 2/2/2 3/1/1 1/2/-5\n",
+     "1/1/0 2/2/0 3/1/0 | 1/1/0 3/1/0 1/2/0",
+     "texture coordinates dropped from 0 faces, normals from 1 face (index 0 or out of range), the first on line 8."},
+    {"only the faces that dangle, counted, the first line named",
+     "f 1/1/1 2/2/2 3/1/1\nf 1/1/1 2/2/2 3/1/7\n\nf 1/5/1 2/2/2 3/1/1\nf 3/2/2 2/1/1 1/1/1\nf 1/1/3 2/1/1 3/1/1\n",
+     "1/1/1 2/2/2 3/1/1 | 1/1/0 2/2/0 3/1/0 | 1/0/1 2/0/2 3/0/1 | 3/2/2 2/1/1 1/1/1 | 1/1/0 2/1/0 3/1/0",
+     "texture coordinates dropped from 1 face, normals from 2 faces (index 0 or out of range), the first on line 9."},
+    {"relative indices inside stay", "f 1/-1/-2 2/-2/-1 3/1/1\n", "1/2/1 2/1/2 3/1/1", ""},
+};
+
+TEST(ReadOBJ, DanglingTextureAndNormalIndicesDropTheirFamilyFromTheFace) {
+    TempDir dir;
+    const std::string header = elements(3, 2, 2);
+    // Each alone, and with enough text after it for the plain-line masks.
+    const std::string trailer = "# " + std::string(200, '.') + "\n";
+    for (const DanglingCase& c : danglingCases)
+        for (const std::string& after : {std::string(), trailer}) {
+            SCOPED_TRACE(std::string(c.name) + (after.empty() ? "" : ", text after it"));
+            const std::string text = header + c.faces + after;
+            const std::string path = dir.write("model.obj", text);
+            const std::string warning =
+                *c.warning ? "kivReadOBJ() warning: \"" + path + "\": " + c.warning + "\n" : std::string();
+
+            testing::internal::CaptureStdout();
+            KivModel* read = kivReadOBJ(path.c_str());
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+            EXPECT_EQ(triangleList(read), c.triangles);
+            EXPECT_EQ(read->texcoordcount, 2u);
+            EXPECT_EQ(read->normalcount, 2u);
+            expectSound(read);
+
+            KivError error;
+            testing::internal::CaptureStdout();
+            KivModel* checked = kivReadOBJChecked(path.c_str(), &error);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+            ASSERT_NE(checked, nullptr);
+            EXPECT_EQ(triangleList(checked), c.triangles);
+
+            testing::internal::CaptureStdout();
+            KivModel* parsed = kivParseOBJ(text.data(), text.size(), path.c_str(), &error);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+            ASSERT_NE(parsed, nullptr);
+            EXPECT_EQ(triangleList(parsed), c.triangles);
+            EXPECT_EQ(groupList(parsed), groupList(read));
+
+            kivDeleteModel(read);
+            kivDeleteModel(checked);
+            kivDeleteModel(parsed);
+        }
+}
+
+// A file without normals or texture coordinates whose faces name them: every
+// face drops them, the triangles keep their vertices.
+TEST(ReadOBJ, FacesNamingAFamilyTheFileLacks) {
+    TempDir dir;
+    const std::string path = dir.write("model.obj", elements(3, 0, 0) + "f 1//1 2//1 3//1\nf 1/1 2/1 3/1\nf 3 2 1\n");
+    testing::internal::CaptureStdout();
+    KivModel* model = kivReadOBJ(path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "kivReadOBJ() warning: \"" + path +
+                  "\": texture coordinates dropped from 1 face, normals from 1 face (index 0 or out of range), the "
+                  "first on line 4.\n");
+    EXPECT_EQ(triangleList(model), "1/0/0 2/0/0 3/0/0 | 1/0/0 2/0/0 3/0/0 | 3/0/0 2/0/0 1/0/0");
+    EXPECT_EQ(model->normals, nullptr);
+    EXPECT_EQ(model->texcoords, nullptr);
+    expectSound(model);
+    kivDeleteModel(model);
 }
 
 // The non-exiting entry point reports the same failures and releases what it
