@@ -1,73 +1,15 @@
 // Immediate-mode drawing of a model and its display-list form.
 #include <GL/gl.h>
 
-#include <cstdio>
-
 #include "kiv/check.h"
 #include "kiv/kiv.h"
-
-namespace {
-
-// Drops the bits the model has no data for, and one of each pair that
-// excludes the other, warning once per dropped bit. Each test sees the mode
-// as the tests before it left it.
-unsigned int adjustMode(const KivModel* model, unsigned int mode) {
-    if ((mode & KIV_FLAT) && !model->facetnorms) {
-        std::fputs(
-            "kivDraw() warning: flat render mode requested with no facet normals "
-            "defined.\n",
-            stdout);
-        mode &= ~KIV_FLAT;
-    }
-    if ((mode & KIV_SMOOTH) && !model->normals) {
-        std::fputs("kivDraw() warning: smooth render mode requested with no normals defined.\n", stdout);
-        mode &= ~KIV_SMOOTH;
-    }
-    if ((mode & KIV_TEXTURE) && !model->texcoords) {
-        std::fputs(
-            "kivDraw() warning: texture render mode requested with no texture "
-            "coordinates defined.\n",
-            stdout);
-        mode &= ~KIV_TEXTURE;
-    }
-    if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH)) {
-        std::fputs(
-            "kivDraw() warning: flat render mode requested and smooth render mode "
-            "requested (using smooth).\n",
-            stdout);
-        mode &= ~KIV_FLAT;
-    }
-    if ((mode & KIV_COLOR) && !model->materials) {
-        std::fputs(
-            "kivDraw() warning: color render mode requested with no materials "
-            "defined.\n",
-            stdout);
-        mode &= ~KIV_COLOR;
-    }
-    if ((mode & KIV_MATERIAL) && !model->materials) {
-        std::fputs(
-            "kivDraw() warning: material render mode requested with no materials "
-            "defined.\n",
-            stdout);
-        mode &= ~KIV_MATERIAL;
-    }
-    if ((mode & KIV_COLOR) && (mode & KIV_MATERIAL)) {
-        std::fputs(
-            "kivDraw() warning: color and material render mode requested using only "
-            "material mode.\n",
-            stdout);
-        mode &= ~KIV_COLOR;
-    }
-    return mode;
-}
-
-}  // namespace
+#include "kiv/mode_rules.h"
 
 void kivDraw(const KivModel* model, unsigned int mode) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->vertices);
 
-    mode = adjustMode(model, mode);
+    mode = kiv::internal::adjustMode(model, mode, kiv::internal::MODE_FOR_DRAWING);
     if (mode & KIV_COLOR) {
         glEnable(GL_COLOR_MATERIAL);
     } else if (mode & KIV_MATERIAL) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "kiv/check.h"
+#include "kiv/error.h"
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
 #include "kiv/number_scan.h"
@@ -147,8 +148,5 @@ bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error) {
 
 void kivReadMTL(KivModel* model, const char* name) {
     KivError error;
-    if (!kivReadMTLChecked(model, name, &error)) {
-        std::fputs(error.message, error.tostdout ? stdout : stderr);
-        std::exit(error.status);
-    }
+    if (!kivReadMTLChecked(model, name, &error)) exitWith(error);
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kiv/check.h"
+#include "kiv/error.h"
 #include "kiv/face_lines.h"
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
@@ -642,9 +643,6 @@ KivModel* kivReadOBJChecked(const char* filename, KivError* error) {
 KivModel* kivReadOBJ(const char* filename) {
     KivError error;
     KivModel* model = kivReadOBJChecked(filename, &error);
-    if (!model) {
-        std::fputs(error.message, error.tostdout ? stdout : stderr);
-        std::exit(error.status);
-    }
+    if (!model) exitWith(error);
     return model;
 }

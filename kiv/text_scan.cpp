@@ -1,10 +1,7 @@
 #include "kiv/text_scan.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-
-#include "kiv/kiv.h"
 
 namespace kiv::internal {
 
@@ -49,22 +46,6 @@ unsigned int lineOf(const Scanner& s, const char* at) {
         p = static_cast<const char*>(newline) + 1;
     }
     return line;
-}
-
-void setError(KivError* error, bool tostdout, unsigned int line, const char* format, ...) {
-    if (!error) return;
-    error->status = 1;
-    error->tostdout = tostdout;
-    error->line = line;
-    va_list arguments;
-    va_start(arguments, format);
-    int written = std::vsnprintf(error->message, sizeof error->message, format, arguments);
-    va_end(arguments);
-    // A message cut short by a very long path still ends its line.
-    if (written >= static_cast<int>(sizeof error->message)) {
-        error->message[sizeof error->message - 2] = '\n';
-        error->message[sizeof error->message - 1] = '\0';
-    }
 }
 
 char* copyText(const char* text, size_t length) {

@@ -12,8 +12,6 @@
 
 #include "kiv/simd.h"
 
-struct KivError;
-
 namespace kiv::internal {
 
 // Characters a token or a rest-of-line read holds at most (a 128-byte buffer).
@@ -99,11 +97,6 @@ Span nameArgument(const char* line, size_t length);
 
 // The 1-based line number of position `at`.
 unsigned int lineOf(const Scanner& s, const char* at);
-
-// Fills a failure record (which may be null) with status 1 and a message
-// formatted like printf, always ending in a line end.
-void setError(KivError* error, bool tostdout, unsigned int line, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
 
 // A private malloc'ed copy of `length` bytes, NUL-terminated.
 char* copyText(const char* text, size_t length);

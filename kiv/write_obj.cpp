@@ -2,16 +2,20 @@
 // buffer of the writer's own and numbers are formatted by hand (with the
 // exact bytes of printf's "%f" and "%d"), so a model of millions of
 // triangles costs one stdio call per megabyte, not one per number.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "kiv/check.h"
+#include "kiv/error.h"
 #include "kiv/format_number.h"
 #include "kiv/kiv.h"
+#include "kiv/mode_rules.h"
 
 namespace {
+
+using kiv::internal::exitWith;
+using kiv::internal::setError;
 
 const char authorLines[] =
     "#  Author: the Tarnowel developers\n"
@@ -90,23 +94,6 @@ void closeOutput(Output& out) {
     std::free(out.buffer);
 }
 
-void fail(KivError* error, const char* format, ...) {
-    if (!error) return;
-    error->status = 1;
-    error->tostdout = false;
-    error->line = 0;
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(error->message, sizeof error->message, format, arguments);
-    va_end(arguments);
-}
-
-[[noreturn]] void exitWith(const KivError& error) {
-    std::fputs(error.message, error.tostdout ? stdout : stderr);
-    std::fflush(stdout);
-    std::exit(error.status);
-}
-
 // A library name taken from an input file must not place the library
 // outside the directory of the OBJ file: no absolute path, no ".." step.
 bool staysInDirectory(const char* name) {
@@ -119,44 +106,6 @@ bool staysInDirectory(const char* name) {
         if (!end) return true;
         part = end + 1;
     }
-}
-
-// Drops the parts the model cannot supply, and the weaker of two that
-// exclude each other, announcing each on standard output.
-unsigned int adjustMode(const KivModel* model, unsigned int mode) {
-    bool hasMaterials = model->materials && model->materialcount != 0;
-    if ((mode & KIV_FLAT) && !model->facetnorms) {
-        std::fputs("kivWriteOBJ() warning: flat normal output requested with no facet normals defined.\n", stdout);
-        mode &= ~KIV_FLAT;
-    }
-    if ((mode & KIV_SMOOTH) && !model->normals) {
-        std::fputs("kivWriteOBJ() warning: smooth normal output requested with no normals defined.\n", stdout);
-        mode &= ~KIV_SMOOTH;
-    }
-    if ((mode & KIV_TEXTURE) && !model->texcoords) {
-        std::fputs("kivWriteOBJ() warning: texture coordinate output requested with no texture coordinates defined.\n",
-                   stdout);
-        mode &= ~KIV_TEXTURE;
-    }
-    if ((mode & KIV_FLAT) && (mode & KIV_SMOOTH)) {
-        std::fputs(
-            "kivWriteOBJ() warning: flat normal output requested and smooth normal output requested (using smooth).\n",
-            stdout);
-        mode &= ~KIV_FLAT;
-    }
-    if ((mode & KIV_COLOR) && !hasMaterials) {
-        std::fputs("kivWriteOBJ() warning: color output requested with no colors (materials) defined.\n", stdout);
-        mode &= ~KIV_COLOR;
-    }
-    if ((mode & KIV_MATERIAL) && !hasMaterials) {
-        std::fputs("kivWriteOBJ() warning: material output requested with no materials defined.\n", stdout);
-        mode &= ~KIV_MATERIAL;
-    }
-    if ((mode & KIV_COLOR) && (mode & KIV_MATERIAL)) {
-        std::fputs("kivWriteOBJ() warning: color and material output requested outputting only materials.\n", stdout);
-        mode &= ~KIV_COLOR;
-    }
-    return mode;
 }
 
 // One face line; which indices each corner carries follows the mode. With
@@ -205,8 +154,9 @@ const char* materialName(const KivModel* model, unsigned int material) {
 bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error) {
     KIV_REQUIRE(model);
     if (!staysInDirectory(libraryname)) {
-        fail(error, "kivWriteMTL() failed: refusing material library \"%s\" outside the directory of \"%s\".\n",
-             libraryname, filename);
+        setError(error, false, 0,
+                 "kivWriteMTL() failed: refusing material library \"%s\" outside the directory of \"%s\".\n",
+                 libraryname, filename);
         return false;
     }
 
@@ -220,7 +170,7 @@ bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char*
 
     Output out;
     if (!openOutput(out, path)) {
-        fail(error, "kivWriteMTL() failed: can't open file \"%s\".\n", path);
+        setError(error, false, 0, "kivWriteMTL() failed: can't open file \"%s\".\n", path);
         std::free(path);
         return false;
     }
@@ -256,11 +206,11 @@ void kivWriteMTL(const KivModel* model, const char* filename, const char* librar
 
 bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error) {
     KIV_REQUIRE(model);
-    mode = adjustMode(model, mode);
+    mode = kiv::internal::adjustMode(model, mode, kiv::internal::MODE_FOR_WRITING);
 
     Output out;
     if (!openOutput(out, filename)) {
-        fail(error, "kivWriteOBJ() failed: can't open file \"%s\" to write.\n", filename);
+        setError(error, false, 0, "kivWriteOBJ() failed: can't open file \"%s\" to write.\n", filename);
         return false;
     }
 

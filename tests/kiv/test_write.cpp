@@ -550,6 +550,16 @@ TEST(WriteOBJ, FailuresReportTheFile) {
     EXPECT_EQ(1, error.status);
     EXPECT_FALSE(error.tostdout);
 
+    // A path longer than the message holds: cut short, the line still ends.
+    std::string deep = dir.path;
+    while (deep.size() < 2 * sizeof error.message) deep += "/" + std::string(200, 'd');
+    deep += "/out.obj";
+    EXPECT_FALSE(kivWriteOBJChecked(model, deep.c_str(), KIV_NONE, &error));
+    std::string cut = error.message;
+    EXPECT_EQ(sizeof error.message - 1, cut.size());
+    EXPECT_EQ(0u, cut.rfind("kivWriteOBJ() failed: can't open file \"" + dir.path, 0));
+    EXPECT_EQ('\n', cut.back());
+
     // The library cannot be written: the OBJ file keeps its header and
     // mtllib line.
     for (const char* library : {"no-dir/lib.mtl", "../lib.mtl"}) {

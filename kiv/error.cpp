@@ -1,0 +1,34 @@
+#include "kiv/error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kiv/kiv.h"
+
+namespace kiv::internal {
+
+void setError(KivError* error, bool tostdout, unsigned int line, const char* format, ...) {
+    if (!error) return;
+    error->status = 1;
+    error->tostdout = tostdout;
+    error->line = line;
+    va_list arguments;
+    va_start(arguments, format);
+    int written = std::vsnprintf(error->message, sizeof error->message, format, arguments);
+    va_end(arguments);
+    if (written >= static_cast<int>(sizeof error->message)) {
+        error->message[sizeof error->message - 2] = '\n';
+        error->message[sizeof error->message - 1] = '\0';
+    }
+}
+
+void exitWith(const KivError& error) {
+    std::fflush(stdout);
+    std::FILE* stream = error.tostdout ? stdout : stderr;
+    std::fputs(error.message, stream);
+    std::fflush(stream);
+    std::exit(error.status);
+}
+
+}  // namespace kiv::internal
