@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "kiv/allocate.h"
+
 namespace kiv::internal {
 
 bool growNotes(FaceNotes& notes) {
     if (notes.capacity == SIZE_MAX) return false;
     size_t capacity = notes.capacity ? 2 * notes.capacity : 4096;
-    unsigned char* grown = static_cast<unsigned char*>(std::realloc(notes.bytes, capacity));
+    // Only a help to the filling pass: without room the notes end quietly.
+    unsigned char* grown =
+        static_cast<unsigned char*>(resizeArray(notes.bytes, capacity, 1, "kivReadOBJ", "the face notes", nullptr));
     if (!grown) {
         notes.capacity = SIZE_MAX;  // no more notes
         return false;

@@ -8,18 +8,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kiv/allocate.h"
+
 namespace kiv::internal {
 
 namespace {
 
 // Reads to the end of `fd` into a block that doubles as it fills.
-bool readAll(int fd, size_t capacity, FileBuffer* buffer) {
-    char* text = static_cast<char*>(std::malloc(capacity));
+LoadResult readAll(int fd, size_t capacity, FileBuffer* buffer, const char* function, KivError* error) {
+    char* text = static_cast<char*>(allocateArray(capacity, 1, 0, function, "the file's text", error));
+    if (!text) return FILE_NO_ROOM;
     size_t length = 0;
     for (;;) {
         if (length == capacity) {
-            char* grown = static_cast<char*>(std::realloc(text, capacity * 2));
-            if (!grown) break;
+            char* grown = static_cast<char*>(resizeArray(text, 2 * capacity, 1, function, "the file's text", error));
+            if (!grown) {
+                std::free(text);
+                return FILE_NO_ROOM;
+            }
             text = grown;
             capacity *= 2;
         }
@@ -27,27 +33,27 @@ bool readAll(int fd, size_t capacity, FileBuffer* buffer) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             std::free(text);
-            return false;
+            return FILE_UNREADABLE;
         }
         if (got == 0) break;
         length += static_cast<size_t>(got);
     }
     buffer->text = text;
     buffer->length = length;
-    return true;
+    return FILE_LOADED;
 }
 
 }  // namespace
 
-bool loadFile(const char* path, FileBuffer* buffer) {
+LoadResult loadFile(const char* path, FileBuffer* buffer, const char* function, KivError* error) {
     buffer->text = nullptr;
     buffer->length = 0;
     buffer->mapped = false;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return FILE_UNREADABLE;
     struct stat status;
     bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    bool ok;
+    LoadResult result;
     if (regular && status.st_size > 0) {
         // The text is read straight from the page cache, with no copy; both
         // passes run over it from the start. Its pages are mapped as the
@@ -60,15 +66,15 @@ bool loadFile(const char* path, FileBuffer* buffer) {
             buffer->text = static_cast<const char*>(map);
             buffer->length = size;
             buffer->mapped = true;
-            ok = true;
+            result = FILE_LOADED;
         } else {
-            ok = readAll(fd, size + 1, buffer);
+            result = readAll(fd, size + 1, buffer, function, error);
         }
     } else {
-        ok = readAll(fd, 1 << 16, buffer);
+        result = readAll(fd, 1 << 16, buffer, function, error);
     }
     close(fd);
-    return ok;
+    return result;
 }
 
 void releaseFile(FileBuffer* buffer) {

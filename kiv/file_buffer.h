@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+struct KivError;
+
 namespace kiv::internal {
 
 struct FileBuffer {
@@ -13,9 +15,16 @@ struct FileBuffer {
     bool mapped;  // a read-only mapping of the file, else a malloc'ed copy
 };
 
-// Maps a regular file, reads anything else (a pipe) into memory; false when
-// it cannot be opened or read. The file must not shrink while it is mapped.
-bool loadFile(const char* path, FileBuffer* buffer);
+enum LoadResult {
+    FILE_LOADED,
+    FILE_UNREADABLE,  // it cannot be opened or read; the caller names the file
+    FILE_NO_ROOM,     // a text read into memory did not fit; `error` says so
+};
+
+// Maps a regular file, reads anything else (a pipe) into memory. The file
+// must not shrink while it is mapped. `function` names the operation in the
+// message of a failed allocation.
+LoadResult loadFile(const char* path, FileBuffer* buffer, const char* function, KivError* error);
 
 void releaseFile(FileBuffer* buffer);
 

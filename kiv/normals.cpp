@@ -1,18 +1,24 @@
 // Facet normals, smoothed vertex normals with a crease angle, and the 3-vector
 // helpers they are built from. All vector arithmetic is single precision; the
 // crease threshold is the only double step.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "kiv/allocate.h"
 #include "kiv/check.h"
+#include "kiv/error.h"
 #include "kiv/kiv.h"
-#include "kiv/large_array.h"
 #include "kiv/simd.h"
 
 namespace {
+
+using kiv::internal::ALLOCATE_LARGE;
+using kiv::internal::ALLOCATE_ZEROED;
+using kiv::internal::allocateOrExit;
 
 // What the smoothing keeps per vertex while it walks the triangles from the
 // highest-numbered down (and each triangle's corners from the last): that
@@ -43,6 +49,12 @@ const float* facetNormalOf(const KivModel* model, const KivTriangle& triangle) {
     unsigned int index = triangle.facetindex;
     if (index == 0 || index > model->facetnormcount) return zeroVector;
     return &model->facetnorms[3 * index];
+}
+
+[[noreturn]] __attribute__((cold, noinline)) void tooManyNormals() {
+    KivError error;
+    kiv::internal::setError(&error, false, 0, "kivVertexNormals() failed: more than %u normals.\n", UINT_MAX);
+    kiv::internal::exitWith(error);
 }
 
 }  // namespace
@@ -83,8 +95,9 @@ void kivFacetNormals(KivModel* model) {
 
     std::free(model->facetnorms);
     model->facetnormcount = model->trianglecount;
-    model->facetnorms = static_cast<float*>(
-        allocateLargeArray(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float), true));
+    model->facetnorms =
+        static_cast<float*>(allocateOrExit(3 * (static_cast<size_t>(model->facetnormcount) + 1), sizeof(float),
+                                           ALLOCATE_ZEROED | ALLOCATE_LARGE, "kivFacetNormals", "the facet normals"));
 
     const float* vertices = model->vertices;
     const unsigned int count = model->vertexcount;
@@ -181,9 +194,11 @@ void kivVertexNormals(KivModel* model, float angle) {
     // zero facet normal matches nothing, itself included; the reference is
     // the first triangle's, not the running average.
     VertexSmoothing* smoothing = static_cast<VertexSmoothing*>(
-        allocateLargeArray(static_cast<size_t>(vertexcount) + 1, sizeof(VertexSmoothing), true));
+        allocateOrExit(static_cast<size_t>(vertexcount) + 1, sizeof(VertexSmoothing), ALLOCATE_ZEROED | ALLOCATE_LARGE,
+                       "kivVertexNormals", "the vertices' smoothing"));
     float* sums =
-        static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(vertexcount) + 1), sizeof(float), true));
+        static_cast<float*>(allocateOrExit(3 * (static_cast<size_t>(vertexcount) + 1), sizeof(float),
+                                           ALLOCATE_ZEROED | ALLOCATE_LARGE, "kivVertexNormals", "the vertices' sums"));
     size_t outside = 0;  // corners on no vertex
     for (unsigned int t = trianglecount; t-- > 0;) {
         const KivTriangle& triangle = model->triangles[t];
@@ -231,9 +246,13 @@ void kivVertexNormals(KivModel* model, float angle) {
             for (int k = 0; k < 3; ++k) triangle.normalindices[k] = triangle.vertexindices[k];
         }
     } else {
+        // Up to one normal per corner: three times the triangles can pass
+        // what a count holds. (One normal each is one per vertex.)
+        if (normalcount > UINT_MAX) tooManyNormals();
         // From here on `averaged` holds the vertex's shared normal (0 for
         // none) and `apart` the normal its next corner apart gets.
-        working = static_cast<float*>(allocateLargeArray(3 * (normalcount + 1), sizeof(float), false));
+        working = static_cast<float*>(
+            allocateOrExit(3 * (normalcount + 1), sizeof(float), ALLOCATE_LARGE, "kivVertexNormals", "the normals"));
         working[0] = working[1] = working[2] = 0.0f;
         for (unsigned int i = 1; i <= vertexcount; ++i) {
             VertexSmoothing& v = smoothing[i];

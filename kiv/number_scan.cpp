@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "kiv/allocate.h"
+
 namespace kiv::internal {
 
 namespace {
@@ -11,14 +13,18 @@ bool isHexDigit(char c) { return isDigit(static_cast<unsigned char>(c)) || ((c |
 
 // A float that does not fit (from_chars leaves the value alone then) rounds
 // the way the C library's conversion rounds it: to infinity or towards zero.
-float convertOutOfRange(const char* text, size_t length) {
+// False when a text too long for the stack finds no room for its copy.
+bool convertOutOfRange(const char* text, size_t length, float* value) {
     char small[256];
-    char* copy = length < sizeof small ? small : static_cast<char*>(std::malloc(length + 1));
+    char* copy = length < sizeof small
+                     ? small
+                     : static_cast<char*>(allocateArray(length + 1, 1, 0, "kivReadOBJ", "a number's text", nullptr));
+    if (!copy) return false;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    float value = std::strtof(copy, nullptr);
+    *value = std::strtof(copy, nullptr);
     if (copy != small) std::free(copy);
-    return value;
+    return true;
 }
 
 }  // namespace
@@ -40,7 +46,7 @@ bool readFloatSlow(Scanner& s, float* value) {
                                    : std::from_chars(q, s.end, result, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return false;
     if (r.ec == std::errc::result_out_of_range) {
-        *value = convertOutOfRange(start, static_cast<size_t>(r.ptr - start));
+        if (!convertOutOfRange(start, static_cast<size_t>(r.ptr - start), value)) return false;
     } else {
         *value = negative ? -result : result;
     }

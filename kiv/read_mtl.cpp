@@ -1,16 +1,19 @@
 // Wavefront MTL reader: a counting pass over the lines, then a filling pass
 // into a table whose material 0 is the library's own "default".
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
 
+#include "kiv/allocate.h"
 #include "kiv/check.h"
 #include "kiv/error.h"
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
 #include "kiv/number_scan.h"
+#include "kiv/paths.h"
 #include "kiv/text_scan.h"
 
 using namespace kiv::internal;
@@ -24,48 +27,51 @@ void setColour(float* colour, float r, float g, float b) {
     colour[3] = 1.0f;
 }
 
-// Lines whose first token begins with 'n', plus one for "default".
-unsigned int countMaterials(const char* text, size_t length) {
+// Lines whose first token begins with 'n', plus one for "default"; false
+// when they are more than a count holds.
+bool countMaterials(const char* text, size_t length, unsigned int* count) {
     Scanner s{text, text, text + length};
-    unsigned int count = 1;
+    *count = 1;
     for (;;) {
         Span token = readToken(s);
-        if (token.length == 0) break;
-        if (token.text[0] == 'n') ++count;
+        if (token.length == 0) return true;
+        if (token.text[0] == 'n' && (*count)++ == UINT_MAX) return false;
         skipLine(s);
     }
-    return count;
 }
 
-void releaseMaterials(KivModel* model) {
-    if (!model->materials) return;
-    for (unsigned int i = 0; i < model->materialcount; ++i) std::free(model->materials[i].name);
-    std::free(model->materials);
-    model->materials = nullptr;
-    model->materialcount = 0;
+void releaseMaterials(KivMaterial* materials, unsigned int count) {
+    if (!materials) return;
+    for (unsigned int i = 0; i < count; ++i) std::free(materials[i].name);
+    std::free(materials);
 }
 
 }  // namespace
 
-char* kivDirectoryOf(const char* path) {
-    KIV_REQUIRE(path);
-    const char* slash = std::strrchr(path, '/');
-    return copyText(path, slash ? static_cast<size_t>(slash - path) + 1 : 0);
-}
-
+// Nothing in a library's text is refused; only a table too large to count
+// or to allocate fails the read.
 bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error) {
-    (void)error;  // nothing in a library's text is refused
     KIV_REQUIRE(model);
     KIV_REQUIRE(text || length == 0);
-    unsigned int count = countMaterials(text, length);
-    KivMaterial* materials = static_cast<KivMaterial*>(std::calloc(count, sizeof(KivMaterial)));
+    unsigned int count;
+    if (!countMaterials(text, length, &count)) {
+        setError(error, false, 0, "kivReadMTL() failed: more than %u materials.\n", UINT_MAX);
+        return false;
+    }
+    KivMaterial* materials = static_cast<KivMaterial*>(
+        allocateArray(count, sizeof(KivMaterial), ALLOCATE_ZEROED, "kivReadMTL", "the materials", error));
+    if (!materials) return false;
     for (unsigned int i = 0; i < count; ++i) {
         setColour(materials[i].diffuse, 0.8f, 0.8f, 0.8f);
         setColour(materials[i].ambient, 0.2f, 0.2f, 0.2f);
         setColour(materials[i].specular, 0.0f, 0.0f, 0.0f);
         materials[i].shininess = 65.0f;
     }
-    materials[0].name = copyText("default", 7);
+    materials[0].name = copyText("default", 7, "kivReadMTL", "a material name", error);
+    if (!materials[0].name) {
+        releaseMaterials(materials, count);
+        return false;
+    }
 
     // Properties after a newmtl the counting pass did not count (a colour
     // line that runs on into a word beginning with 'n') land in `dropped`.
@@ -84,7 +90,11 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
             Span name = nameArgument(line, restlength);
             if (named < count) {
                 current = &materials[named++];
-                current->name = copyText(name.text, name.length);
+                current->name = copyText(name.text, name.length, "kivReadMTL", "a material name", error);
+                if (!current->name) {
+                    releaseMaterials(materials, count);
+                    return false;
+                }
             } else {
                 current = &dropped;
             }
@@ -111,7 +121,7 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
             break;
         }
     }
-    releaseMaterials(model);
+    releaseMaterials(model->materials, model->materialcount);
     model->materials = materials;
     // Fewer names than counted lines (a counted line consumed as a number,
     // such as "nan" after a colour) leaves no nameless material in the table.
@@ -123,25 +133,19 @@ bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->sourcepath);
     KIV_REQUIRE(name);
-    char* directory = kivDirectoryOf(model->sourcepath);
-    size_t directorylength = std::strlen(directory);
-    size_t namelength = std::strlen(name);
-    char* path = static_cast<char*>(std::malloc(directorylength + namelength + 1));
-    std::memcpy(path, directory, directorylength);
-    std::memcpy(path + directorylength, name, namelength + 1);
-    std::free(directory);
+    char* path = pathBeside(model->sourcepath, name, "kivReadMTL", error);
+    if (!path) return false;
 
     // Only a regular file can be a library: the name comes from the OBJ text,
     // and a device or pipe it reaches (say ../../dev/zero) would never end.
     struct stat status;
     FileBuffer file;
-    bool ok = stat(path, &status) == 0 && S_ISREG(status.st_mode) && loadFile(path, &file);
-    if (!ok) {
+    LoadResult loaded = stat(path, &status) == 0 && S_ISREG(status.st_mode) ? loadFile(path, &file, "kivReadMTL", error)
+                                                                            : FILE_UNREADABLE;
+    if (loaded == FILE_UNREADABLE)
         setError(error, false, 0, "kivReadMTL() failed: can't open material file \"%s\".\n", path);
-    } else {
-        ok = kivParseMTL(model, file.text, file.length, error);
-        releaseFile(&file);
-    }
+    bool ok = loaded == FILE_LOADED && kivParseMTL(model, file.text, file.length, error);
+    if (loaded == FILE_LOADED) releaseFile(&file);
     std::free(path);
     return ok;
 }

@@ -11,13 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kiv/allocate.h"
 #include "kiv/check.h"
 #include "kiv/error.h"
 #include "kiv/face_lines.h"
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
-#include "kiv/large_array.h"
 #include "kiv/number_scan.h"
+#include "kiv/records.h"
 #include "kiv/text_scan.h"
 
 using namespace kiv::internal;
@@ -160,6 +161,9 @@ unsigned int countFace(Scanner& s, Span token) {
 // The counting pass
 // ---------------------------------------------------------------------------
 
+// The model's arrays, which the passes fill once from the start.
+constexpr unsigned int LARGE_ZEROED = ALLOCATE_ZEROED | ALLOCATE_LARGE;
+
 // Where the counting pass stands: what the lines before have counted. The
 // groups' own triangle counts and the material library are the model's.
 struct CountState {
@@ -208,15 +212,18 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
         case 'm': {
             const char* name = readNameArgument(s, line);
             std::free(model->libraryname);
-            model->libraryname = copyText(name, std::strlen(name));
-            if (!kivReadMTLChecked(model, name, error)) return false;
+            model->libraryname = copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error);
+            if (!model->libraryname || !kivReadMTLChecked(model, name, error)) return false;
             break;
         }
         case 'g':
             readGroupName(s, line);
             // Consecutive blocks of one group, or a g line repeating the
             // current group, need no walk over the list.
-            if (std::strcmp(group->name, line) != 0) group = kivEnsureGroup(model, line);
+            if (std::strcmp(group->name, line) != 0) {
+                group = ensureGroup(model, line, "kivReadOBJ", error);
+                if (!group) return false;
+            }
             break;
         case 'f':
             do {
@@ -247,7 +254,9 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
 // count set back to 0, so that the filling pass can append.
 bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceNotes* notes) {
     Scanner s{text, text, text + length};
-    CountState state{0, 0, 0, 0, kivEnsureGroup(model, "default")};
+    KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
+    if (!first) return false;
+    CountState state{0, 0, 0, 0, first};
     if (!countLines(model, s, state, notes, error)) return false;
     model->vertexcount = state.vertices;
     model->normalcount = state.normals;
@@ -255,10 +264,12 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     model->trianglecount = state.triangles;
     for (KivGroup* g = model->groups; g; g = g->next) {
         std::free(g->triangles);
-        g->triangles =
-            g->trianglecount
-                ? static_cast<unsigned int*>(allocateLargeArray(g->trianglecount, sizeof(unsigned int), true))
-                : nullptr;
+        g->triangles = nullptr;
+        if (g->trianglecount) {
+            g->triangles = static_cast<unsigned int*>(allocateArray(
+                g->trianglecount, sizeof(unsigned int), LARGE_ZEROED, "kivReadOBJ", "a group's triangle list", error));
+            if (!g->triangles) return false;
+        }
         g->trianglecapacity = g->trianglecount;
         g->trianglecount = 0;
     }
@@ -585,6 +596,29 @@ bool secondPass(KivModel* model, const char* text, size_t length, KivError* erro
     return true;
 }
 
+// The arrays the counting pass has sized, each at its exact size; normals
+// and texture coordinates only when the file has some.
+bool allocateArrays(KivModel* model, KivError* error) {
+    const auto elements = [error](unsigned int count, size_t width, const char* what) {
+        return static_cast<float*>(allocateArray(width * (static_cast<size_t>(count) + 1), sizeof(float), LARGE_ZEROED,
+                                                 "kivReadOBJ", what, error));
+    };
+    model->vertices = elements(model->vertexcount, 3, "the vertices");
+    if (!model->vertices) return false;
+    if (model->normalcount) {
+        model->normals = elements(model->normalcount, 3, "the normals");
+        if (!model->normals) return false;
+    }
+    if (model->texcoordcount) {
+        model->texcoords = elements(model->texcoordcount, 2, "the texture coordinates");
+        if (!model->texcoords) return false;
+    }
+    model->triangles =
+        static_cast<KivTriangle*>(allocateArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle),
+                                                LARGE_ZEROED, "kivReadOBJ", "the triangles", error));
+    return model->triangles != nullptr;
+}
+
 }  // namespace
 
 bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error) {
@@ -600,26 +634,14 @@ bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* e
 KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, KivError* error) {
     KIV_REQUIRE(sourcepath);
     KIV_REQUIRE(text || length == 0);
-    KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
-    model->sourcepath = copyText(sourcepath, std::strlen(sourcepath));
+    KivModel* model =
+        static_cast<KivModel*>(allocateArray(1, sizeof(KivModel), ALLOCATE_ZEROED, "kivReadOBJ", "the model", error));
+    if (!model) return nullptr;
+    model->sourcepath = copyText(sourcepath, std::strlen(sourcepath), "kivReadOBJ", "the file's name", error);
     FaceNotes notes;
     notes.last = text;
-    if (!firstPass(model, text, length, error, &notes)) {
-        releaseNotes(notes);
-        kivDeleteModel(model);
-        return nullptr;
-    }
-    model->vertices =
-        static_cast<float*>(allocateLargeArray(3 * (static_cast<size_t>(model->vertexcount) + 1), sizeof(float), true));
-    if (model->normalcount)
-        model->normals = static_cast<float*>(
-            allocateLargeArray(3 * (static_cast<size_t>(model->normalcount) + 1), sizeof(float), true));
-    if (model->texcoordcount)
-        model->texcoords = static_cast<float*>(
-            allocateLargeArray(2 * (static_cast<size_t>(model->texcoordcount) + 1), sizeof(float), true));
-    model->triangles = static_cast<KivTriangle*>(
-        allocateLargeArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle), true));
-    bool filled = secondPass(model, text, length, error, &notes);
+    bool filled = model->sourcepath && firstPass(model, text, length, error, &notes) && allocateArrays(model, error) &&
+                  secondPass(model, text, length, error, &notes);
     releaseNotes(notes);
     if (!filled) {
         kivDeleteModel(model);
@@ -631,8 +653,10 @@ KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, K
 KivModel* kivReadOBJChecked(const char* filename, KivError* error) {
     KIV_REQUIRE(filename);
     FileBuffer file;
-    if (!loadFile(filename, &file)) {
-        setError(error, false, 0, "kivReadOBJ() failed: can't open data file \"%s\".\n", filename);
+    LoadResult loaded = loadFile(filename, &file, "kivReadOBJ", error);
+    if (loaded != FILE_LOADED) {
+        if (loaded == FILE_UNREADABLE)
+            setError(error, false, 0, "kivReadOBJ() failed: can't open data file \"%s\".\n", filename);
         return nullptr;
     }
     KivModel* model = kivParseOBJ(file.text, file.length, filename, error);

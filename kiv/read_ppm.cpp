@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kiv/allocate.h"
+
 namespace {
 
 // Header lines hold at most this many characters before their line end.
@@ -143,9 +145,17 @@ unsigned char* kivReadPPM(const char* filename, int* width, int* height) {
     if (!pixelDataFits(file, size)) {
         return refuse(file, filename, "PPM pixel data ends early");
     }
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(size));
+    // No room for the pixels is reported like the other failures, on
+    // standard error with a null result, in the library's words for it.
+    char what[1100];
+    std::snprintf(what, sizeof what, "the pixels of \"%s\"", filename);
+    KivError error;
+    unsigned char* pixels =
+        static_cast<unsigned char*>(kiv::internal::allocateArray(size, 1, 0, "kivReadPPM", what, &error));
     if (!pixels) {
-        return refuse(file, filename, "Not enough memory for the PPM pixel data");
+        std::fputs(error.message, stderr);
+        std::fclose(file);
+        return nullptr;
     }
     if (std::fread(pixels, 1, size, file) != size) {
         std::free(pixels);

@@ -1,10 +1,14 @@
 // Group and material lookup, group creation and model deletion.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "kiv/allocate.h"
 #include "kiv/check.h"
+#include "kiv/error.h"
 #include "kiv/kiv.h"
+#include "kiv/records.h"
 
 KivGroup* kivLookupGroup(const KivModel* model, const char* name) {
     KIV_REQUIRE(model);
@@ -13,17 +17,36 @@ KivGroup* kivLookupGroup(const KivModel* model, const char* name) {
     return nullptr;
 }
 
-KivGroup* kivEnsureGroup(KivModel* model, const char* name) {
+namespace kiv::internal {
+
+KivGroup* ensureGroup(KivModel* model, const char* name, const char* function, KivError* error) {
     KIV_REQUIRE(model);
     KivGroup* group = kivLookupGroup(model, name);
     if (group) return group;
-    group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
-    size_t length = std::strlen(name);
-    group->name = static_cast<char*>(std::malloc(length + 1));
-    std::memcpy(group->name, name, length + 1);
+    if (model->groupcount == UINT_MAX) {
+        setError(error, false, 0, "%s() failed: more than %u groups.\n", function, UINT_MAX);
+        return nullptr;
+    }
+    group = static_cast<KivGroup*>(allocateArray(1, sizeof(KivGroup), ALLOCATE_ZEROED, function, "a group", error));
+    if (!group) return nullptr;
+    group->name = copyText(name, std::strlen(name), function, "a group's name", error);
+    if (!group->name) {
+        std::free(group);
+        return nullptr;
+    }
     group->next = model->groups;
     model->groups = group;
     ++model->groupcount;
+    return group;
+}
+
+}  // namespace kiv::internal
+
+KivGroup* kivEnsureGroup(KivModel* model, const char* name) {
+    KIV_REQUIRE(model);
+    KivError error;
+    KivGroup* group = kiv::internal::ensureGroup(model, name, "kivEnsureGroup", &error);
+    if (!group) kiv::internal::exitWith(error);
     return group;
 }
 

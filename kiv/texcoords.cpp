@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kiv/allocate.h"
 #include "kiv/check.h"
 
 namespace {
 
 // Releases the old coordinates and allocates count + 1 zeroed pairs.
-void replaceTexcoords(KivModel* model, unsigned int count) {
+void replaceTexcoords(KivModel* model, unsigned int count, const char* function) {
     std::free(model->texcoords);
     model->texcoordcount = count;
-    model->texcoords = static_cast<float*>(std::calloc(2 * (static_cast<size_t>(count) + 1), sizeof(float)));
+    model->texcoords = static_cast<float*>(kiv::internal::allocateOrExit(2 * (static_cast<size_t>(count) + 1),
+                                                                         sizeof(float), kiv::internal::ALLOCATE_ZEROED,
+                                                                         function, "the texture coordinates"));
 }
 
 // The inverse sine and cosine need an argument in [-1, 1]. Rounding can carry
@@ -40,7 +43,7 @@ void kivPlanarTexCoords(KivModel* model) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->vertices);
 
-    replaceTexcoords(model, model->vertexcount);
+    replaceTexcoords(model, model->vertexcount, "kivPlanarTexCoords");
 
     float dimensions[3];
     kivBoundingSize(model, dimensions);
@@ -74,7 +77,7 @@ void kivSphereMapTexCoords(KivModel* model) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(model->normals);
 
-    replaceTexcoords(model, model->normalcount);
+    replaceTexcoords(model, model->normalcount, "kivSphereMapTexCoords");
 
     // Written to this precision on purpose: the results at the poles and on
     // the axes depend on these exact values.

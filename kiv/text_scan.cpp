@@ -48,11 +48,4 @@ unsigned int lineOf(const Scanner& s, const char* at) {
     return line;
 }
 
-char* copyText(const char* text, size_t length) {
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
 }  // namespace kiv::internal

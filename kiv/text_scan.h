@@ -98,9 +98,6 @@ Span nameArgument(const char* line, size_t length);
 // The 1-based line number of position `at`.
 unsigned int lineOf(const Scanner& s, const char* at);
 
-// A private malloc'ed copy of `length` bytes, NUL-terminated.
-char* copyText(const char* text, size_t length);
-
 }  // namespace kiv::internal
 
 #endif

@@ -16,37 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
+#include "kiv/allocate.h"
 
 namespace {
 
-// Zeroed working memory that the search reads at random (the cell table):
-// a large block gets 2 MiB pages, so the
-// lookups do not miss in the TLB on top of the cache. The block comes from
-// a fresh mapping that calloc leaves untouched, one huge page larger than
-// asked, so that the aligned stretch advised covers all of the part used.
-struct Block {
-    void* raw;   // what calloc returned, for free
-    void* data;  // the zeroed bytes asked for
-};
-
-constexpr uintptr_t HUGE_PAGE = uintptr_t{1} << 21;
-
-Block allocateBlock(size_t count, size_t size) {
-    const size_t bytes = count * size;
-    if (bytes < HUGE_PAGE) {
-        void* raw = std::calloc(count, size);
-        return Block{raw, raw};
-    }
-    void* raw = std::calloc(bytes + HUGE_PAGE, 1);
-    uintptr_t start = (reinterpret_cast<uintptr_t>(raw) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-#ifdef MADV_HUGEPAGE
-    uintptr_t end = (start + bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    if (end > reinterpret_cast<uintptr_t>(raw) + bytes + HUGE_PAGE) end -= HUGE_PAGE;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
-    return Block{raw, reinterpret_cast<void*>(start)};
-}
+using kiv::internal::ALLOCATE_LARGE;
+using kiv::internal::ALLOCATE_ZEROED;
+using kiv::internal::allocateOrExit;
 
 // How a vector's number is left in the storage of its x component.
 enum NumberForm {
@@ -250,15 +226,16 @@ struct Search {
     double inversewidth;
     double reach;     // epsilon / H with a margin
     CellSlot* cells;  // open addressing, at most half full
+    void* cellblock;  // the block the cells lie in, for free
     size_t cellmask;
     size_t cellsused;
-    void* cellsraw;  // the block of cells, for free
     // The lists below the heads, newest first; entry 0 is unused. Every
     // representative in a cell's list is newer, so higher-numbered, than the
     // ones after it.
     Entry* entries;
     size_t entrycount;
     size_t entrycapacity;
+    const char* function;  // the operation asked for, for a failure's message
 };
 
 long long sideIndex(long long own, unsigned int side) { return side == 1 ? own + 1 : side == 2 ? own - 1 : own; }
@@ -298,14 +275,25 @@ void prefetchSlot(const CellSlot* slot) {
     __builtin_prefetch(reinterpret_cast<const char*>(slot) + sizeof(CellSlot) - 1);
 }
 
+// A zeroed table of `count` cells. It is read at random, so a large one
+// begins on a huge page: all of it then lies in the huge pages the
+// allocator asks for (a block's first and last stretches would keep small
+// pages, and the lookups there miss in the TLB on top of the cache).
+void allocateCells(Search& search, size_t count) {
+    const size_t bytes = count * sizeof(CellSlot);
+    const size_t slack = bytes < kiv::internal::HUGE_PAGE_BYTES ? 0 : kiv::internal::HUGE_PAGE_BYTES;
+    search.cellblock =
+        allocateOrExit(bytes + slack, 1, ALLOCATE_ZEROED | ALLOCATE_LARGE, search.function, "the weld's cell table");
+    const uintptr_t start = reinterpret_cast<uintptr_t>(search.cellblock);
+    search.cells = reinterpret_cast<CellSlot*>(slack ? (start + slack - 1) & ~(uintptr_t{slack} - 1) : start);
+    search.cellmask = count - 1;
+}
+
 void growCells(Search& search) {
     CellSlot* old = search.cells;
-    void* oldraw = search.cellsraw;
+    void* oldblock = search.cellblock;
     const size_t oldsize = search.cellmask + 1;
-    search.cellmask = 2 * oldsize - 1;
-    const Block cells = allocateBlock(2 * oldsize, sizeof(CellSlot));
-    search.cells = static_cast<CellSlot*>(cells.data);
-    search.cellsraw = cells.raw;
+    allocateCells(search, 2 * oldsize);
     // Each cell is worked out once, AHEAD slots early, when its new slot is
     // asked for; the ring keeps it until the slot is moved.
     constexpr size_t AHEAD = 16;
@@ -329,7 +317,7 @@ void growCells(Search& search) {
             prepare(i + AHEAD);
         }
     }
-    std::free(oldraw);
+    std::free(oldblock);
 }
 
 // The lowest-numbered representative within epsilon of the finite vector v,
@@ -378,7 +366,8 @@ unsigned int lowestMatch(const Search& search, const float* v, const CellKey& ke
 uint64_t pushEntry(Search& search, unsigned int r, uint64_t older) {
     if (search.entrycount + 1 == search.entrycapacity) {
         search.entrycapacity *= 2;
-        search.entries = static_cast<Entry*>(std::realloc(search.entries, search.entrycapacity * sizeof(Entry)));
+        search.entries = static_cast<Entry*>(kiv::internal::resizeOrExit(
+            search.entries, search.entrycapacity, sizeof(Entry), search.function, "the weld's cell lists"));
     }
     const size_t e = ++search.entrycount;
     search.entries[e] = Entry{older, r};
@@ -437,20 +426,20 @@ unsigned int plainScan(float* vectors, unsigned int count, float epsilon, float*
     return distinctcount;
 }
 
-unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float* distinct, NumberForm form) {
+unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float* distinct, NumberForm form,
+                        const char* function) {
     Search search;
+    search.function = function;
     search.distinct = distinct;
     search.epsilon = epsilon;
     search.inversewidth = inverseCellWidth(epsilon, meanSpacing(vectors, count));
     search.reach = static_cast<double>(epsilon) * search.inversewidth + 1.0 / (1ULL << 40);
-    search.cellmask = 1023;
     search.cellsused = 0;
-    const Block cells = allocateBlock(search.cellmask + 1, sizeof(CellSlot));
-    search.cells = static_cast<CellSlot*>(cells.data);
-    search.cellsraw = cells.raw;
+    allocateCells(search, 1024);
     search.entrycount = 0;
     search.entrycapacity = 1024;
-    search.entries = static_cast<Entry*>(std::malloc(search.entrycapacity * sizeof(Entry)));
+    search.entries =
+        static_cast<Entry*>(allocateOrExit(search.entrycapacity, sizeof(Entry), 0, function, "the weld's cell lists"));
 
     // Own cells are found AHEAD vectors early, and their table slots asked
     // for then, so that the lookups do not wait on memory vector by vector.
@@ -495,17 +484,20 @@ unsigned int gridSearch(float* vectors, unsigned int count, float epsilon, float
         storeNumber(v, number, form);
     }
 
-    std::free(search.cellsraw);
+    std::free(search.cellblock);
     std::free(search.entries);
     return distinctcount;
 }
 
 // Collects the distinct vectors of vectors[1..*vectorcount] into a new array
 // of *vectorcount + 1 slots, stores each input's number in its x component in
-// the given form, and sets *vectorcount to the distinct count.
-float* collectDistinct(float* vectors, unsigned int* vectorcount, float epsilon, NumberForm form) {
+// the given form, and sets *vectorcount to the distinct count. `function`
+// names the operation in the message of a failed allocation.
+float* collectDistinct(float* vectors, unsigned int* vectorcount, float epsilon, NumberForm form,
+                       const char* function) {
     const unsigned int count = *vectorcount;
-    float* distinct = static_cast<float*>(std::calloc(3 * (static_cast<size_t>(count) + 1), sizeof(float)));
+    float* distinct = static_cast<float*>(allocateOrExit(3 * (static_cast<size_t>(count) + 1), sizeof(float),
+                                                         ALLOCATE_ZEROED, function, "the distinct vectors"));
     unsigned int distinctcount;
     if (!(epsilon > 0.0f)) {
         // Zero, negative or NaN: no magnitude is below it, every vector stays.
@@ -518,7 +510,7 @@ float* collectDistinct(float* vectors, unsigned int* vectorcount, float epsilon,
         // No cell width; every finite difference matches.
         distinctcount = plainScan(vectors, count, epsilon, distinct, form);
     } else {
-        distinctcount = gridSearch(vectors, count, epsilon, distinct, form);
+        distinctcount = gridSearch(vectors, count, epsilon, distinct, form, function);
     }
     *vectorcount = distinctcount;
     return distinct;
@@ -532,7 +524,7 @@ bool kivWithinTolerance(const float* u, const float* v, float epsilon) {
 }
 
 float* kivUniqueVectors(float* vectors, unsigned int* vectorcount, float epsilon) {
-    return collectDistinct(vectors, vectorcount, epsilon, NUMBER_AS_FLOAT);
+    return collectDistinct(vectors, vectorcount, epsilon, NUMBER_AS_FLOAT, "kivUniqueVectors");
 }
 
 void kivWeldVertices(KivModel* model, float epsilon) {
@@ -540,7 +532,7 @@ void kivWeldVertices(KivModel* model, float epsilon) {
     unsigned int count = oldcount;
     // The numbers travel as integers, so models beyond 2^24 vertices are
     // renumbered exactly too.
-    float* distinct = collectDistinct(model->vertices, &count, epsilon, NUMBER_AS_INTEGER);
+    float* distinct = collectDistinct(model->vertices, &count, epsilon, NUMBER_AS_INTEGER, "kivWeldVertices");
 
     // Indices outside 1..vertexcount name no vertex; they are left as they are.
     for (unsigned int t = 0; t < model->trianglecount; ++t) {
@@ -554,7 +546,8 @@ void kivWeldVertices(KivModel* model, float epsilon) {
 
     std::free(model->vertices);
     model->vertexcount = count;
-    model->vertices = static_cast<float*>(std::malloc(3 * (static_cast<size_t>(count) + 1) * sizeof(float)));
+    model->vertices = static_cast<float*>(
+        allocateOrExit(3 * (static_cast<size_t>(count) + 1), sizeof(float), 0, "kivWeldVertices", "the vertices"));
     model->vertices[0] = model->vertices[1] = model->vertices[2] = 0.0f;
     std::memcpy(&model->vertices[3], &distinct[3], 3 * static_cast<size_t>(count) * sizeof(float));
     std::free(distinct);

@@ -1,0 +1,87 @@
+#include "kiv/allocate.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/mman.h>
+
+#include "kiv/error.h"
+#include "kiv/kiv.h"
+
+namespace kiv::internal {
+
+namespace {
+
+// count * size in *bytes, or false when it passes the range of a size.
+bool blockBytes(size_t count, size_t size, size_t* bytes) { return !__builtin_mul_overflow(count, size, bytes); }
+
+void* refuseArray(size_t count, size_t size, const char* function, const char* what, KivError* error) {
+    size_t bytes;
+    if (blockBytes(count, size, &bytes)) {
+        setError(error, false, 0, "%s() failed: can't allocate %zu bytes for %s.\n", function, bytes, what);
+    } else {
+        setError(error, false, 0, "%s() failed: can't allocate %zu times %zu bytes for %s.\n", function, count, size,
+                 what);
+    }
+    return nullptr;
+}
+
+void adviseHugePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t hugePage = HUGE_PAGE_BYTES;
+    if (bytes < hugePage) return;
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+}  // namespace
+
+void* allocateArray(size_t count, size_t size, unsigned int flags, const char* function, const char* what,
+                    KivError* error) {
+    size_t bytes;
+    if (!blockBytes(count, size, &bytes)) return refuseArray(count, size, function, what, error);
+    // A block of no bytes is still a block, never a null that reads as a
+    // failure.
+    if (bytes == 0) bytes = 1;
+    void* block = (flags & ALLOCATE_ZEROED) ? std::calloc(bytes, 1) : std::malloc(bytes);
+    if (!block) return refuseArray(count, size, function, what, error);
+    if (flags & ALLOCATE_LARGE) adviseHugePages(block, bytes);
+    return block;
+}
+
+void* resizeArray(void* block, size_t count, size_t size, const char* function, const char* what, KivError* error) {
+    size_t bytes;
+    if (!blockBytes(count, size, &bytes)) return refuseArray(count, size, function, what, error);
+    void* resized = std::realloc(block, bytes ? bytes : 1);
+    return resized ? resized : refuseArray(count, size, function, what, error);
+}
+
+void* allocateOrExit(size_t count, size_t size, unsigned int flags, const char* function, const char* what) {
+    KivError error;
+    void* block = allocateArray(count, size, flags, function, what, &error);
+    if (!block) exitWith(error);
+    return block;
+}
+
+void* resizeOrExit(void* block, size_t count, size_t size, const char* function, const char* what) {
+    KivError error;
+    void* resized = resizeArray(block, count, size, function, what, &error);
+    if (!resized) exitWith(error);
+    return resized;
+}
+
+char* copyText(const char* text, size_t length, const char* function, const char* what, KivError* error) {
+    char* copy = static_cast<char*>(allocateArray(length + 1, 1, 0, function, what, error));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+}  // namespace kiv::internal

@@ -1,0 +1,50 @@
+// Every heap block the library makes comes from here: one checked way to get
+// it, so that a size that does not fit or a heap that says no becomes a
+// message naming the operation and what it could not allocate.
+#ifndef KIV_ALLOCATE_H
+#define KIV_ALLOCATE_H
+
+#include <cstddef>
+
+struct KivError;
+
+namespace kiv::internal {
+
+// The size of the pages ALLOCATE_LARGE asks for.
+constexpr size_t HUGE_PAGE_BYTES = size_t{1} << 21;
+
+enum AllocateFlags : unsigned int {
+    ALLOCATE_ZEROED = 1,
+    // An array the size of a model's, which its maker fills once from the
+    // start. A large block comes from a fresh mapping that no one has
+    // touched yet; asking for huge pages on the 2 MiB stretches inside it,
+    // before anything is written, turns a million-triangle model's tens of
+    // thousands of page faults into a few dozen. The stretches at either end
+    // keep small pages, so the block's resident size stays its own size.
+    ALLOCATE_LARGE = 2,
+};
+
+// `count` elements of `size` bytes, for free(), as `flags` ask. Null when
+// count * size does not fit in memory's range or the heap refuses it; then
+// `error` (which may be null) holds "<function>() failed: can't allocate
+// N bytes for <what>.\n".
+void* allocateArray(size_t count, size_t size, unsigned int flags, const char* function, const char* what,
+                    KivError* error);
+
+// `block` (null for none) grown or shrunk to `count` elements of `size`
+// bytes, as realloc does it. On failure null, with `error` filled as above;
+// the block is left as it was and still the caller's.
+void* resizeArray(void* block, size_t count, size_t size, const char* function, const char* what, KivError* error);
+
+// The same for operations that have no failure record to fill: a failure
+// ends the process with the message on standard error and status 1.
+void* allocateOrExit(size_t count, size_t size, unsigned int flags, const char* function, const char* what);
+void* resizeOrExit(void* block, size_t count, size_t size, const char* function, const char* what);
+
+// A private NUL-terminated copy of `length` bytes of `text`, or null as
+// allocateArray fails.
+char* copyText(const char* text, size_t length, const char* function, const char* what, KivError* error);
+
+}  // namespace kiv::internal
+
+#endif
