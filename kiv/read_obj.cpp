@@ -146,15 +146,17 @@ FaceForm readFirstCorner(const Scanner& s, Span token, Corner& c) {
     return FORM_V;
 }
 
-// The triangles a face adds (`token` is its first corner).
-unsigned int countFace(Scanner& s, Span token) {
+// The triangles a face adds (`token` is its first corner): a fan of n - 2
+// for n corners, one when fewer; counted wide, as a face may have more
+// corners than a count holds.
+size_t countFace(Scanner& s, Span token) {
     Corner c;
     FaceForm form = readFirstCorner(s, token, c);
     readCorner(s, form, c);
     readCorner(s, form, c);
-    int corners = 3;
+    size_t corners = 3;
     while (readCorner(s, form, c) > 0) ++corners;
-    return fanTriangles(corners);
+    return corners - 2;
 }
 
 // ---------------------------------------------------------------------------
@@ -166,17 +168,47 @@ constexpr unsigned int LARGE_ZEROED = ALLOCATE_ZEROED | ALLOCATE_LARGE;
 
 // Where the counting pass stands: what the lines before have counted. The
 // groups' own triangle counts and the material library are the model's.
+// The counts are wide, and checked when the pass ends: nothing wraps. The
+// current group's triangles are counted in `triangles` only, and given to
+// the group when another group becomes current or the lines end: its count
+// is then `groupbase`, what it held when it became current, plus the
+// triangles counted since `groupstart`.
 struct CountState {
-    unsigned int vertices, normals, texcoords, triangles;
+    size_t vertices, normals, texcoords, triangles;
     KivGroup* group;  // current group
+    unsigned int groupbase;
+    size_t groupstart;
 };
+
+// Gives `group`, which held `base` triangles when it became current, the
+// `counted` ones since; false when its count would pass what a count holds.
+bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error) {
+    size_t count = base + counted;
+    if (count > UINT_MAX) {
+        setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u triangles in group \"%s\".\n",
+                 model->sourcepath, UINT_MAX, group->name);
+        return false;
+    }
+    group->trianglecount = static_cast<unsigned int>(count);
+    return true;
+}
+
+// Whether the counting pass's `count` of `what` fits a 32-bit count.
+bool countHolds(const KivModel* model, size_t count, const char* what, KivError* error) {
+    if (count <= UINT_MAX) return true;
+    setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u %s.\n", model->sourcepath, UINT_MAX,
+             what);
+    return false;
+}
 
 // Counts the lines of s from s.p to s.end, from `state` on; notes each plain
 // face line in `notes` when given.
 bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, KivError* error) {
-    unsigned int vertices = state.vertices, normals = state.normals, texcoords = state.texcoords;
-    unsigned int triangles = state.triangles;
+    size_t vertices = state.vertices, normals = state.normals, texcoords = state.texcoords;
+    size_t triangles = state.triangles;
     KivGroup* group = state.group;
+    unsigned int groupbase = state.groupbase;
+    size_t groupstart = state.groupstart;
     char line[TOKEN_LIMIT + 1];
     for (;;) {
         Span token = readKeyword(s);
@@ -221,13 +253,16 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             // Consecutive blocks of one group, or a g line repeating the
             // current group, need no walk over the list.
             if (std::strcmp(group->name, line) != 0) {
+                if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
                 group = ensureGroup(model, line, "kivReadOBJ", error);
                 if (!group) return false;
+                groupbase = group->trianglecount;
+                groupstart = triangles;
             }
             break;
         case 'f':
             do {
-                unsigned int added;
+                size_t added;
                 PlainLine plain;
                 if (plainFaceLine(s, plain)) {
                     if (notes) addNote(*notes, s.p, plain.form);
@@ -237,7 +272,6 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
                     added = countFace(s, readToken(s));
                 }
                 triangles += added;
-                group->trianglecount += added;
             } while (nextFaceLine(s));
             break;
         default:  // '#', 'u' and everything else
@@ -245,7 +279,8 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             break;
         }
     }
-    state = CountState{vertices, normals, texcoords, triangles, group};
+    if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
+    state = CountState{vertices, normals, texcoords, triangles, group, group->trianglecount, triangles};
     return true;
 }
 
@@ -256,12 +291,16 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     Scanner s{text, text, text + length};
     KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
     if (!first) return false;
-    CountState state{0, 0, 0, 0, first};
-    if (!countLines(model, s, state, notes, error)) return false;
-    model->vertexcount = state.vertices;
-    model->normalcount = state.normals;
-    model->texcoordcount = state.texcoords;
-    model->trianglecount = state.triangles;
+    CountState state{0, 0, 0, 0, first, first->trianglecount, 0};
+    if (!countLines(model, s, state, notes, error) || !countHolds(model, state.vertices, "vertices", error) ||
+        !countHolds(model, state.normals, "normals", error) ||
+        !countHolds(model, state.texcoords, "texture coordinates", error) ||
+        !countHolds(model, state.triangles, "triangles", error))
+        return false;
+    model->vertexcount = static_cast<unsigned int>(state.vertices);
+    model->normalcount = static_cast<unsigned int>(state.normals);
+    model->texcoordcount = static_cast<unsigned int>(state.texcoords);
+    model->trianglecount = static_cast<unsigned int>(state.triangles);
     for (KivGroup* g = model->groups; g; g = g->next) {
         std::free(g->triangles);
         g->triangles = nullptr;
