@@ -15,14 +15,18 @@
 
 #include "kiv/kiv.h"
 
-// A fresh directory under /tmp, removed with everything in it at the end.
+// A fresh directory under /tmp, removed with everything in it at the end by
+// the process that made it: a death test's child that ends through exit()
+// runs the destructors of statics too, and must not remove the parent's.
 struct TempDir {
     std::string path;
-    TempDir() {
+    pid_t owner;
+    TempDir() : owner(getpid()) {
         char pattern[] = "/tmp/kiv-test-XXXXXX";
         path = mkdtemp(pattern);
     }
     ~TempDir() {
+        if (getpid() != owner) return;
         std::string command = "rm -rf '" + path + "'";
         if (std::system(command.c_str()) != 0) {
         }

@@ -1,0 +1,312 @@
+// Allocations that fail and counts that would pass 32 bits. Each operation
+// that allocates runs in a child process whose heap cannot give it what it
+// asks for, and ends the documented way: the exiting entry points with their
+// message on standard error and status 1, the checked ones with the message
+// in their KivError (and, as the sanitizer build checks, nothing left
+// allocated), the PPM reader with its message and null.
+//
+// The child's limit: in the plain build, an address-space limit of what the
+// child has mapped plus HEADROOM_MB. AddressSanitizer reserves terabytes of
+// shadow memory and cannot run under such a limit; its build starts each
+// child afresh with an allocator that refuses any one block of HEADROOM_MB
+// or more and returns null for it. Every case asks for one block well above
+// that, after blocks that together stay well below it, so the same block
+// fails in both builds.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "kiv/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_TEST_ASAN 1
+#endif
+#endif
+#ifdef KIV_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+constexpr size_t HEADROOM_MB = 128;
+
+// The inputs on disk.
+constexpr unsigned int FACE_CORNERS = 10000000;  // one face: 9,999,998 triangles, 400 MB of records
+constexpr unsigned int LIBRARY_MATERIALS = 2000000;
+constexpr unsigned int PPM_SIDE = 10000;  // 300 MB of pixels
+
+// In the child, before the operation: no block of HEADROOM_MB more can be had.
+void limitMemory() {
+#ifndef KIV_TEST_ASAN
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+    std::fclose(statm);
+    rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlimit limit{mapped + (HEADROOM_MB << 20), mapped + (HEADROOM_MB << 20)};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+#endif
+}
+
+// The death tests' children get the sanitizer build's allocator limit; the
+// plain build's children set their own limit.
+struct LimitedChildren {
+    std::string saved;
+    bool had = false;
+    std::string style;
+    LimitedChildren() {
+#ifdef KIV_TEST_ASAN
+        style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        const char* options = std::getenv("ASAN_OPTIONS");
+        had = options != nullptr;
+        if (had) saved = options;
+        std::string limited = saved + (saved.empty() ? "" : ":") +
+                              "allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(HEADROOM_MB);
+        setenv("ASAN_OPTIONS", limited.c_str(), 1);
+#endif
+    }
+    ~LimitedChildren() {
+#ifdef KIV_TEST_ASAN
+        GTEST_FLAG_SET(death_test_style, style);
+        if (had)
+            setenv("ASAN_OPTIONS", saved.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+#endif
+    }
+};
+
+// The end of a child that called a checked entry point: status 0 when it
+// failed with its message. The sanitizer build also requires that the
+// failed call left nothing allocated.
+[[noreturn]] void endChecked(bool failed, const KivError& error) {
+    bool leaked = false;
+#ifdef KIV_TEST_ASAN
+    leaked = __lsan_do_recoverable_leak_check() != 0;
+#endif
+    std::fputs(failed ? error.message : "the operation did not fail\n", stderr);
+    if (leaked) std::fputs("memory left allocated\n", stderr);
+    std::fflush(stderr);
+    _exit(failed && !leaked ? 0 : 2);
+}
+
+// Large inputs on disk, made by the test. A death test's child in the
+// sanitizer build runs the test again from its start; it takes the parent's
+// files, named in the environment, instead of making its own.
+struct LargeInputs {
+    std::unique_ptr<TempDir> made;
+    std::string path;
+    LargeInputs() {
+        if (const char* parents = std::getenv("KIV_LARGE_INPUTS")) {
+            path = parents;
+            return;
+        }
+        made = std::make_unique<TempDir>();
+        const TempDir& dir = *made;
+        path = dir.path;
+        std::ofstream face(dir.file("face.obj"), std::ios::binary);
+        std::string corners;
+        for (unsigned int i = 0; i < 1000; ++i) corners += " 1";
+        face << "v 0 0 0\nf";
+        for (unsigned int i = 0; i < FACE_CORNERS / 1000; ++i) face << corners;
+        face << "\n";
+        std::ofstream library(dir.file("many.mtl"), std::ios::binary);
+        for (unsigned int i = 0; i < LIBRARY_MATERIALS; ++i) library << "newmtl m\n";
+        std::string header = "P6\n" + std::to_string(PPM_SIDE) + " " + std::to_string(PPM_SIDE) + "\n255\n";
+        std::string ppm = dir.write("big.ppm", header);
+        // The pixels are a hole in the file: nothing to write, a size to promise.
+        EXPECT_EQ(truncate(ppm.c_str(), static_cast<off_t>(header.size() + 3ull * PPM_SIDE * PPM_SIDE)), 0);
+        setenv("KIV_LARGE_INPUTS", path.c_str(), 1);
+    }
+    ~LargeInputs() {
+        if (made) unsetenv("KIV_LARGE_INPUTS");
+    }
+    std::string file(const char* name) const { return path + "/" + name; }
+};
+
+// Zeroed memory outside the heap for the arrays of a model built in the
+// child: it counts towards the address space mapped before the limit, and
+// the sanitizer's allocator limit does not apply to it.
+template <typename T>
+T* mapped(size_t count) {
+    void* block =
+        mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<T*>(block);
+}
+
+// The model the child hands to an operation; global, so that the leak check
+// at the end of a sanitizer child sees it as reachable.
+KivModel* childModel = nullptr;
+
+KivModel* modelWith(unsigned int vertices, unsigned int normals, unsigned int triangles) {
+    childModel = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+    childModel->sourcepath = copyString("limits.obj");
+    childModel->vertexcount = vertices;
+    childModel->vertices = mapped<float>(3 * (static_cast<size_t>(vertices) + 1));
+    if (normals) {
+        childModel->normalcount = normals;
+        childModel->normals = mapped<float>(3 * (static_cast<size_t>(normals) + 1));
+    }
+    childModel->trianglecount = triangles;
+    childModel->triangles = mapped<KivTriangle>(triangles ? triangles : 1);
+    return childModel;
+}
+
+// An empty model read from `sourcepath`, whose directory its libraries are
+// looked up in.
+KivModel* modelAt(const std::string& sourcepath) {
+    KivModel* model = modelWith(0, 0, 0);
+    std::free(model->sourcepath);
+    model->sourcepath = copyString(sourcepath.c_str());
+    return model;
+}
+
+}  // namespace
+
+// The one face of ten million corners: the triangle records do not fit.
+TEST(MemoryLimits, ReaderEntryPointsReportTheTrianglesTheyCannotAllocate) {
+    LargeInputs inputs;
+    LimitedChildren children;
+    const std::string path = inputs.file("face.obj");
+    const char* message = "kivReadOBJ\\(\\) failed: can't allocate 399999920 bytes for the triangles\\.\n";
+
+    EXPECT_EXIT(
+        {
+            limitMemory();
+            kivReadOBJ(path.c_str());
+        },
+        testing::ExitedWithCode(1), message);
+
+    EXPECT_EXIT(
+        {
+            limitMemory();
+            KivError error{};
+            KivModel* model = kivReadOBJChecked(path.c_str(), &error);
+            endChecked(model == nullptr, error);
+        },
+        testing::ExitedWithCode(0), message);
+
+    EXPECT_EXIT(
+        {
+            std::string text = readFile(path);
+            limitMemory();
+            KivError error{};
+            KivModel* model = kivParseOBJ(text.data(), text.size(), path.c_str(), &error);
+            endChecked(model == nullptr, error);
+        },
+        testing::ExitedWithCode(0), message);
+}
+
+TEST(MemoryLimits, LibraryReaderEntryPointsReportTheTable) {
+    LargeInputs inputs;
+    LimitedChildren children;
+    const std::string host = inputs.file("host.obj");
+    const char* message = "kivReadMTL\\(\\) failed: can't allocate [0-9]+ bytes for the materials\\.\n";
+
+    EXPECT_EXIT(
+        {
+            KivModel* model = modelAt(host);
+            limitMemory();
+            kivReadMTL(model, "many.mtl");
+        },
+        testing::ExitedWithCode(1), message);
+
+    EXPECT_EXIT(
+        {
+            KivModel* model = modelAt(host);
+            limitMemory();
+            KivError error{};
+            bool read = kivReadMTLChecked(model, "many.mtl", &error);
+            endChecked(!read && model->materials == nullptr, error);
+        },
+        testing::ExitedWithCode(0), message);
+}
+
+// The PPM reader keeps its way of failing: the message on standard error and
+// null, the sizes untouched.
+TEST(MemoryLimits, PPMReaderReportsThePixels) {
+    LargeInputs inputs;
+    LimitedChildren children;
+    const std::string path = inputs.file("big.ppm");
+    EXPECT_EXIT(
+        {
+            limitMemory();
+            int width = -1;
+            int height = -1;
+            unsigned char* pixels = kivReadPPM(path.c_str(), &width, &height);
+            _exit(pixels == nullptr && width == -1 && height == -1 ? 0 : 2);
+        },
+        testing::ExitedWithCode(0),
+        "kivReadPPM\\(\\) failed: can't allocate 300000000 bytes for the pixels of \".*big.ppm\"\\.\n");
+}
+
+// The operations on a model in memory, each with an array just too large.
+TEST(MemoryLimits, ModelOperationsEndWithTheirOwnNames) {
+    LimitedChildren children;
+    struct Case {
+        const char* message;
+        unsigned int vertices, normals, triangles;
+        void (*operation)(KivModel* model);
+    } cases[] = {
+        {"kivFacetNormals\\(\\) failed: can't allocate 144000012 bytes for the facet normals\\.\n", 3, 0, 12000000,
+         [](KivModel* model) { kivFacetNormals(model); }},
+        {"kivVertexNormals\\(\\) failed: can't allocate [0-9]+ bytes for the vertices' smoothing\\.\n", 10000000, 0, 0,
+         [](KivModel* model) { kivVertexNormals(model, 90.0f); }},
+        {"kivPlanarTexCoords\\(\\) failed: can't allocate 160000008 bytes for the texture coordinates\\.\n", 20000000,
+         0, 0, [](KivModel* model) { kivPlanarTexCoords(model); }},
+        {"kivSphereMapTexCoords\\(\\) failed: can't allocate 160000008 bytes for the texture coordinates\\.\n", 1,
+         20000000, 0, [](KivModel* model) { kivSphereMapTexCoords(model); }},
+        {"kivWeldVertices\\(\\) failed: can't allocate 144000012 bytes for the distinct vectors\\.\n", 12000000, 0, 0,
+         [](KivModel* model) { kivWeldVertices(model, 0.001f); }},
+        {"kivUniqueVectors\\(\\) failed: can't allocate 144000012 bytes for the distinct vectors\\.\n", 12000000, 0, 0,
+         [](KivModel* model) {
+             unsigned int count = model->vertexcount;
+             kivUniqueVectors(model->vertices, &count, 0.001f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EXIT(
+            {
+                KivModel* model = modelWith(c.vertices, c.normals, c.triangles);
+                // Smoothing needs facet normals, of the model's no triangles.
+                model->facetnorms = static_cast<float*>(std::calloc(3, sizeof(float)));
+                limitMemory();
+                c.operation(model);
+            },
+            testing::ExitedWithCode(1), c.message);
+    }
+}
+
+// A group's count stops before it would wrap: the counting pass fails,
+// naming the group, and leaves the count as it was; whether the group's run
+// of faces ends at another group or at the end of the text.
+TEST(CountLimits, GroupTriangleCountStopsBeforeItWraps) {
+    for (const char* text : {"f 1 2 3\nf 1 2 3 4\nf 1 2 3\n", "f 1 2 3 4 5 6\ng other\nf 1 2 3\n"}) {
+        SCOPED_TRACE(text);
+        KivModel* model = makeModel({}, {});
+        model->groups->trianglecount = UINT_MAX - 3;
+        KivError error{};
+        EXPECT_FALSE(kivFirstPass(model, text, std::strlen(text), &error));
+        EXPECT_STREQ(
+            error.message,
+            "kivReadOBJ() failed: \"memory.obj\" holds more than 4294967295 triangles in group \"default\".\n");
+        EXPECT_EQ(kivLookupGroup(model, "default")->trianglecount, UINT_MAX - 3);
+        kivDeleteModel(model);
+    }
+}
