@@ -122,12 +122,10 @@ bool staysInDirectory(const char* name) {
     }
 }
 
-// One face line; which indices each corner carries follows the mode. With
-// flat normals the triangle's facetindex stands in for every corner's normal.
-void putFace(Output& out, const KivTriangle& triangle, unsigned int mode) {
-    bool texture = (mode & KIV_TEXTURE) != 0;
-    bool smooth = (mode & KIV_SMOOTH) != 0;
-    bool flat = (mode & KIV_FLAT) != 0;
+// One face line in the form with or without each family's part. `normals`
+// holds the three corners' normal indices.
+template <bool texture, bool normal>
+inline void putFaceAs(Output& out, const KivTriangle& triangle, const unsigned int* normals) {
     reserve(out, lineRoom);
     char* line = out.buffer + out.used;
     char* end = line;
@@ -135,19 +133,40 @@ void putFace(Output& out, const KivTriangle& triangle, unsigned int mode) {
     for (int k = 0; k < 3; ++k) {
         *end++ = ' ';
         end += kivFormatIndex(triangle.vertexindices[k], end);
-        if (texture) {
+        if (texture || normal) *end++ = '/';
+        if (texture) end += kivFormatIndex(triangle.texcoordindices[k], end);
+        if (normal) {
             *end++ = '/';
-            end += kivFormatIndex(triangle.texcoordindices[k], end);
-        } else if (smooth || flat) {
-            *end++ = '/';
-        }
-        if (smooth || flat) {
-            *end++ = '/';
-            end += kivFormatIndex(smooth ? triangle.normalindices[k] : triangle.facetindex, end);
+            end += kivFormatIndex(normals[k], end);
         }
     }
     *end++ = '\n';
     out.used += static_cast<size_t>(end - line);
+}
+
+// A family's part goes out only when the mode writes the family and the
+// triangle names one of it at all three corners (0 names none, where its
+// face did not carry the family); otherwise the line goes without that
+// part, in one of the forms the reader takes: v, v/t, v//n or v/t/n. With
+// flat normals the triangle's facetindex stands in for every corner's normal.
+void putFace(Output& out, const KivTriangle& triangle, unsigned int mode) {
+    const unsigned int* t = triangle.texcoordindices;
+    const unsigned int* n = triangle.normalindices;
+    const unsigned int facet[3] = {triangle.facetindex, triangle.facetindex, triangle.facetindex};
+    const bool texture = (mode & KIV_TEXTURE) && t[0] && t[1] && t[2];
+    const bool smooth = (mode & KIV_SMOOTH) && n[0] && n[1] && n[2];
+    const bool flat = (mode & KIV_FLAT) && triangle.facetindex;
+    const unsigned int* normals = smooth ? n : facet;
+    if (smooth || flat) {
+        if (texture)
+            putFaceAs<true, true>(out, triangle, normals);
+        else
+            putFaceAs<false, true>(out, triangle, normals);
+    } else if (texture) {
+        putFaceAs<true, false>(out, triangle, normals);
+    } else {
+        putFaceAs<false, false>(out, triangle, normals);
+    }
 }
 
 void putCountLine(Output& out, unsigned int count, const char* what) {

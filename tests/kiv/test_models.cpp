@@ -17,17 +17,10 @@
 
 namespace {
 
-bool runGenerator(const std::string& directory) {
-    std::string command = std::string("'") + TARNOWEL_MAKE_MODELS + "' '" + directory + "'";
-    return std::system(command.c_str()) == 0;
-}
-
 // The eight files, generated once per test process.
 const TempDir& models() {
-    static TempDir dir;
-    static bool made = runGenerator(dir.path);
-    EXPECT_TRUE(made);
-    return dir;
+    EXPECT_TRUE(generatedModels().made);
+    return generatedModels().dir;
 }
 
 struct ModelCase {
@@ -155,7 +148,7 @@ TEST(ModelFiles, FootballHasTwelvePentagonsAndTwentyHexagons) {
 // Two runs write the same bytes, so the build's output does not drift.
 TEST(ModelFiles, GenerationIsRepeatable) {
     TempDir again;
-    ASSERT_TRUE(runGenerator(again.path));
+    ASSERT_TRUE(runModelGenerator(again.path));
     for (const ModelCase& c : modelCases) {
         EXPECT_EQ(readFile(again.file(c.file)), readFile(models().file(c.file))) << c.file;
         EXPECT_EQ(readFile(again.file(c.library)), readFile(models().file(c.library))) << c.library;

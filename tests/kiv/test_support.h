@@ -38,6 +38,25 @@ struct TempDir {
     }
 };
 
+#ifdef TARNOWEL_MAKE_MODELS
+// Runs the model generator into `directory`.
+inline bool runModelGenerator(const std::string& directory) {
+    std::string command = std::string("'") + TARNOWEL_MAKE_MODELS + "' '" + directory + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+// The eight model files the generator writes, made once per test process.
+struct GeneratedModels {
+    TempDir dir;
+    bool made = runModelGenerator(dir.path);
+};
+
+inline const GeneratedModels& generatedModels() {
+    static GeneratedModels models;
+    return models;
+}
+#endif
+
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kiv/format_number.h"
 #include "kiv/kiv.h"
+#include "kiv/mode_rules.h"
 #include "kiv/test_support.h"
 
 namespace {
@@ -334,6 +336,44 @@ TEST(WriteOBJ, FaceFormsByMode) {
         EXPECT_EQ(row.face, linesStarting(written.obj, "f "));
         EXPECT_EQ(row.normals, linesStarting(written.obj, "vn ").substr(0, std::strlen(row.normals)));
         EXPECT_EQ((row.mode & KIV_TEXTURE) != 0, written.obj.find("\n# 3 texcoords\n") != std::string::npos);
+    }
+    kivDeleteModel(model);
+}
+
+// A triangle whose face did not carry a family holds 0 there; its line goes
+// without that part rather than naming index 0, the others as they are.
+TEST(WriteOBJ, TrianglesWithoutAFamilyGoWithoutItsPart) {
+    KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                                {{1, 2, 3}, {2, 4, 3}, {1, 4, 2}, {3, 2, 1}, {4, 3, 2}});
+    addNormalsAndTexcoords(model);
+    // Triangle 0 carries both families; 1 texture coordinates only; 2
+    // normals only; 3 each family at two corners of three; 4 neither, and
+    // no facet normal either (triangles added after kivFacetNormals ran).
+    const unsigned int texcoords[5][3] = {{1, 2, 3}, {3, 1, 2}, {0, 0, 0}, {1, 0, 3}, {0, 0, 0}};
+    const unsigned int normals[5][3] = {{3, 2, 1}, {0, 0, 0}, {1, 3, 2}, {0, 2, 1}, {0, 0, 0}};
+    for (unsigned int t = 0; t < 5; ++t)
+        for (int k = 0; k < 3; ++k) {
+            model->triangles[t].texcoordindices[k] = texcoords[t][k];
+            model->triangles[t].normalindices[k] = normals[t][k];
+        }
+    model->triangles[4].facetindex = 0;
+    struct Row {
+        unsigned int mode;
+        const char* faces;
+    } rows[] = {
+        {KIV_SMOOTH | KIV_TEXTURE, "f 1/1/3 2/2/2 3/3/1\nf 2/3 4/1 3/2\nf 1//1 4//3 2//2\nf 3 2 1\nf 4 3 2\n"},
+        {KIV_TEXTURE, "f 1/1 2/2 3/3\nf 2/3 4/1 3/2\nf 1 4 2\nf 3 2 1\nf 4 3 2\n"},
+        {KIV_SMOOTH, "f 1//3 2//2 3//1\nf 2 4 3\nf 1//1 4//3 2//2\nf 3 2 1\nf 4 3 2\n"},
+        {KIV_FLAT, "f 1//1 2//1 3//1\nf 2//2 4//2 3//2\nf 1//3 4//3 2//3\nf 3//4 2//4 1//4\nf 4 3 2\n"},
+        {KIV_FLAT | KIV_TEXTURE,
+         "f 1/1/1 2/2/1 3/3/1\nf 2/3/2 4/1/2 3/2/2\nf 1//3 4//3 2//3\nf 3//4 2//4 1//4\nf 4 3 2\n"},
+        {KIV_NONE, "f 1 2 3\nf 2 4 3\nf 1 4 2\nf 3 2 1\nf 4 3 2\n"},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        Written written = writeModel(model, dir, row.mode);
+        EXPECT_EQ(row.faces, linesStarting(written.obj, "f "));
     }
     kivDeleteModel(model);
 }
@@ -786,3 +826,162 @@ TEST(WriteRoundTrip, GroupsOfAReadModel) {
                                                   "g default\nf 1 2 3\n\n"));
     kivDeleteModel(model);
 }
+
+// ---------------------------------------------------------------------------
+// Every model and mode: what the writer wrote, the reader gives back
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The float that "%f" writes for `value`, as the C library reads it back.
+float throughText(float value) {
+    char text[kivNumberRoom + 1];
+    text[kivFormatFloat(value, text)] = '\0';
+    return std::strtof(text, nullptr);
+}
+
+bool sameFloat(float a, float b) {
+    uint32_t abits, bbits;
+    std::memcpy(&abits, &a, sizeof abits);
+    std::memcpy(&bbits, &b, sizeof bbits);
+    return (std::isnan(a) && std::isnan(b)) || abits == bbits;
+}
+
+// Elements 1 to count of two 1-based arrays of `width` floats.
+void expectElementsThroughText(const float* original, const float* read, unsigned int count, size_t width,
+                               const char* what) {
+    ASSERT_NE(nullptr, read) << what;
+    for (size_t i = width; i < width * (static_cast<size_t>(count) + 1); ++i)
+        ASSERT_TRUE(sameFloat(throughText(original[i]), read[i]))
+            << what << " element " << i << ": " << original[i] << " came back as " << read[i];
+}
+
+bool atEveryCorner(const unsigned int* indices) { return indices[0] != 0 && indices[1] != 0 && indices[2] != 0; }
+
+// What reading the file written from `original` gives back, `mode` being
+// the mode the writer kept: the vertices and the arrays the mode wrote, as
+// "%f" wrote them, and the triangles in the order written (group by group),
+// each with its vertices and, where the triangle carried the family at all
+// three corners, the indices the mode wrote; 0 where it went without.
+void expectWrittenModelReadsBack(const KivModel* original, const KivModel* read, unsigned int mode) {
+    ASSERT_EQ(original->vertexcount, read->vertexcount);
+    expectElementsThroughText(original->vertices, read->vertices, original->vertexcount, 3, "vertices");
+    if (mode & KIV_SMOOTH) {
+        ASSERT_EQ(original->normalcount, read->normalcount);
+        expectElementsThroughText(original->normals, read->normals, original->normalcount, 3, "normals");
+    } else if (mode & KIV_FLAT) {
+        ASSERT_EQ(original->facetnormcount, read->normalcount);
+        expectElementsThroughText(original->facetnorms, read->normals, original->facetnormcount, 3, "facet normals");
+    } else {
+        EXPECT_EQ(nullptr, read->normals);
+    }
+    if (mode & KIV_TEXTURE) {
+        ASSERT_EQ(original->texcoordcount, read->texcoordcount);
+        expectElementsThroughText(original->texcoords, read->texcoords, original->texcoordcount, 2, "texcoords");
+    } else {
+        EXPECT_EQ(nullptr, read->texcoords);
+    }
+
+    std::vector<const KivTriangle*> written;
+    for (const KivGroup* group = original->groups; group; group = group->next)
+        for (unsigned int i = 0; i < group->trianglecount; ++i)
+            if (group->triangles[i] < original->trianglecount)
+                written.push_back(&original->triangles[group->triangles[i]]);
+    ASSERT_EQ(written.size(), read->trianglecount);
+    for (size_t j = 0; j < written.size(); ++j) {
+        const KivTriangle& w = *written[j];
+        const KivTriangle& r = read->triangles[j];
+        const bool texture = (mode & KIV_TEXTURE) && atEveryCorner(w.texcoordindices);
+        const bool smooth = (mode & KIV_SMOOTH) && atEveryCorner(w.normalindices);
+        const bool flat = (mode & KIV_FLAT) && w.facetindex != 0;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(w.vertexindices[k], r.vertexindices[k]) << "triangle " << j;
+            ASSERT_EQ(texture ? w.texcoordindices[k] : 0u, r.texcoordindices[k]) << "triangle " << j;
+            ASSERT_EQ(smooth ? w.normalindices[k] : flat ? w.facetindex : 0u, r.normalindices[k]) << "triangle " << j;
+        }
+    }
+}
+
+// Runs `work` with what it prints on either stream kept out of the test's
+// output (where the test's own failures go).
+template <typename Work>
+void quietly(Work work) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    work();
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+}
+
+// The model in `source` written with every mode and read back, as read and
+// again with facet and vertex normals computed. A file the reader refuses
+// is no case; a mode whose library the writer refuses to place is none
+// either.
+void expectEveryModeReadsBack(const std::string& source) {
+    TempDir target;
+    const std::string path = target.file("round.obj");
+    KivError error{};
+    KivModel* model = nullptr;
+    quietly([&] { model = kivReadOBJChecked(source.c_str(), &error); });
+    for (int state = 0; model && state < 2; ++state) {
+        if (state == 1)
+            quietly([&] {
+                kivFacetNormals(model);
+                kivVertexNormals(model, 90.0f);
+            });
+        for (unsigned int mode = 0; mode < 32; ++mode) {
+            SCOPED_TRACE(std::string(state ? "with normals computed" : "as read") + ", mode " + std::to_string(mode));
+            unsigned int kept = 0;
+            bool accepted = false;
+            KivModel* back = nullptr;
+            quietly([&] {
+                kept = kiv::internal::adjustMode(model, mode, kiv::internal::MODE_FOR_WRITING);
+                accepted = kivWriteOBJChecked(model, path.c_str(), mode, &error);
+                if (accepted) back = kivReadOBJChecked(path.c_str(), &error);
+            });
+            if (!accepted) {
+                EXPECT_EQ(0u, std::string(error.message).rfind("kivWriteMTL() failed: refusing", 0)) << error.message;
+                continue;
+            }
+            EXPECT_NE(nullptr, back) << error.message;
+            if (!back) continue;
+            expectWrittenModelReadsBack(model, back, kept);
+            kivDeleteModel(back);
+        }
+    }
+    if (model) kivDeleteModel(model);
+}
+
+std::vector<std::string> objFilesIn(const std::string& directory) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().extension() == ".obj") paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace
+
+// The fixtures: the faces of every form side by side, and the hostile files
+// the reader accepts.
+TEST(WriteRoundTrip, EveryFixtureInEveryModeReadsBack) {
+    std::vector<std::string> files = objFilesIn(TARNOWEL_TEST_DATA);
+    for (const std::string& hostile : objFilesIn(std::string(TARNOWEL_TEST_DATA) + "/hostile"))
+        files.push_back(hostile);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        expectEveryModeReadsBack(file);
+    }
+}
+
+#ifdef TARNOWEL_MAKE_MODELS
+TEST(WriteRoundTrip, EveryGeneratedModelInEveryModeReadsBack) {
+    ASSERT_TRUE(generatedModels().made);
+    std::vector<std::string> files = objFilesIn(generatedModels().dir.path);
+    ASSERT_EQ(8u, files.size());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        expectEveryModeReadsBack(file);
+    }
+}
+#endif
