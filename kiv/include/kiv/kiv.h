@@ -10,6 +10,10 @@
 // - Functions that end the process on bad data are the public entry points;
 //   the *Checked and kivParse* variants report the same failure in a KivError
 //   and return, so tools and fuzzers can call the same core without exiting.
+// - An allocation that fails, or a count that would pass 32 bits, is such a
+//   failure too ("kivReadOBJ() failed: can't allocate N bytes for ..."):
+//   operations without a KivError end the process with status 1, the
+//   checked variants return it having released what they allocated.
 #ifndef KIV_KIV_H
 #define KIV_KIV_H
 
@@ -180,8 +184,10 @@ KIV_API char* kivDirectoryOf(const char* path);
 // ---------------------------------------------------------------------------
 
 // Writes the model as an OBJ file with the parts that `mode` selects and,
-// with KIV_MATERIAL and a libraryname, its MTL library beside it. Ends the
-// process with status 1 when a file cannot be written. Precondition: model.
+// with KIV_MATERIAL and a libraryname, its MTL library beside it. A
+// triangle whose texture-coordinate (or normal) indices are not all set is
+// written without that part. Ends the process with status 1 when a file
+// cannot be written. Precondition: model.
 KIV_API void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode);
 
 // Writes the material table to `libraryname` in the directory of `filename`.
