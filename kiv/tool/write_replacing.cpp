@@ -2,14 +2,12 @@
 //
 // The library writes the OBJ file at the path it is given and the MTL library
 // under its own name in that file's directory. So the tool has it write into
-// a scratch directory beside the output, NEW, where both land side by side;
-// it then reads them back, since the library does not report a write that
-// fails after the files were opened (a full disk), and only then renames
-// them over the old ones: the library first, the model last. An old library
+// a scratch directory beside the output, NEW, where both land side by side,
+// and only when the library reports both written whole renames them over
+// the old ones: the library first, the model last. An old library
 // is kept as a hard link in OLD until the model is in place, so that a
 // failing last rename can put it back. The scratch directory goes in every
 // case.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,29 +65,6 @@ void removeScratch(const Scratch& scratch) {
     std::filesystem::remove_all(scratch.root, ignored);
 }
 
-// Reads the written files back and requires what was written to be there:
-// every vertex and triangle, and every material when a library was written
-// (the reader puts its own "default" in front of them).
-bool readsBackWhole(const KivModel* model, const std::string& written, bool library, std::string* problem) {
-    KivError error{};
-    KivModel* back;
-    {
-        int nowhere = open("/dev/null", O_WRONLY);
-        StdoutTo quiet(nowhere >= 0 ? nowhere : STDERR_FILENO);
-        back = kivReadOBJChecked(written.c_str(), &error);
-        if (nowhere >= 0) close(nowhere);
-    }
-    if (!back) {
-        *problem = messageLine(error);
-        return false;
-    }
-    bool whole = back->vertexcount == model->vertexcount && back->trianglecount == model->trianglecount &&
-                 (!library || back->materialcount == model->materialcount + 1);
-    kivDeleteModel(back);
-    if (!whole) *problem = "it does not read back whole (is the disk full?)";
-    return whole;
-}
-
 bool writeIntoScratch(const KivModel* model, const std::string& name, unsigned int mode, const Scratch& scratch,
                       std::string* message) {
     std::error_code ignored;
@@ -140,13 +115,6 @@ bool writeModelReplacing(const KivModel* model, const std::string& path, unsigne
     }
     const char* library = model->libraryname;
     bool withLibrary = library && staysInside(library) && exists(scratch.fresh + library);
-    std::string problem;
-    if (!readsBackWhole(model, scratch.fresh + name, withLibrary, &problem)) {
-        *message = "kivtool: \"" + path + "\" was not replaced: " + realNames(problem, scratch);
-        removeScratch(scratch);
-        return false;
-    }
-
     std::string libraryPath = withLibrary ? scratch.directory + library : std::string();
     bool hadLibrary = false;
     if (withLibrary) {

@@ -617,6 +617,30 @@ TEST(WriteOBJ, FailuresReportTheFile) {
     kivDeleteModel(model);
 }
 
+// /dev/full opens and then refuses every byte, as a full disk does.
+TEST(WriteOBJ, WritesThatFailAfterOpeningAreFailures) {
+    KivModel* model = makeTriangle();
+    addMaterials(model, {});
+    KivError error;
+    EXPECT_FALSE(kivWriteOBJChecked(model, "/dev/full", KIV_NONE, &error));
+    EXPECT_EQ("kivWriteOBJ() failed: can't write file \"/dev/full\": No space left on device.\n",
+              std::string(error.message));
+    EXPECT_EQ(1, error.status);
+    EXPECT_FALSE(error.tostdout);
+
+    // The library beside /dev/full is /dev/full itself.
+    EXPECT_FALSE(kivWriteMTLChecked(model, "/dev/full", "full", &error));
+    EXPECT_EQ("kivWriteMTL() failed: can't write file \"/dev/full\": No space left on device.\n",
+              std::string(error.message));
+    model->libraryname = copyString("full");
+    EXPECT_FALSE(kivWriteOBJChecked(model, "/dev/full", KIV_MATERIAL, &error));
+    EXPECT_EQ("kivWriteMTL() failed: can't write file \"/dev/full\": No space left on device.\n",
+              std::string(error.message));
+    EXPECT_EXIT(kivWriteOBJ(model, "/dev/full", KIV_NONE), testing::ExitedWithCode(1),
+                "kivWriteOBJ\\(\\) failed: can't write file \"/dev/full\": No space left on device\\.");
+    kivDeleteModel(model);
+}
+
 TEST(WriteOBJDeathTest, PublicEntryPointsExitWithStatus1) {
     TempDir dir;
     KivModel* model = makeTriangle();

@@ -386,8 +386,8 @@ TEST(KivtoolConvertFailure, AReadOnlyDirectory) {
     EXPECT_EQ(run.out, oldState) << run.err;
 }
 
-// A disk that fills while the model is written: the library does not notice,
-// the read-back does, and the old files stay.
+// A disk that fills while the model is written: the write fails and the old
+// files stay.
 TEST(KivtoolConvertFailure, ADiskThatFillsDuringTheWrite) {
     if (!canMount()) GTEST_SKIP() << "no private mounts here (unshare -m needs root)";
     TempDir dir;
