@@ -128,22 +128,29 @@ menu_y=60
 row=25
 top_width=148     # widest label "Model Materials"
 models_width=96   # widest label "Streetlight"
-step=${SOAK_MENU_PAUSE:-0.1}
 
-# xdotool words for one selection: open the menu, point at each trigger row
-# in turn (a sub-menu opens beside it), then click the final row. Arguments:
-# pairs of (menu width, row) for the triggers, then the final row.
+# One selection: open the menu, point at each trigger row in turn (a
+# sub-menu opens beside it), then click the final row. Arguments: pairs of
+# (menu width, row) for the triggers, then the final row. Each step waits
+# until the program has handled the one before: on a busy machine a pointer
+# that moves on before a sub-menu is mapped clicks beside it, which closes
+# the menu, and the next right click then opens a menu where a later left
+# click in the main view may choose "Quit".
 menu_pick() {
-    local x=$menu_x y=$menu_y words
-    words="mousemove --window $window $x $y click 3 sleep $step"
+    local x=$menu_x y=$menu_y
+    send mousemove --window "$window" "$x" "$y" click 3
+    e2e_wait_idle
     while [ $# -gt 1 ]; do
-        words+=" mousemove --window $window $((x + 10)) $((y + 2 + $2 * row + row / 2)) sleep $step"
+        send mousemove --window "$window" $((x + 10)) $((y + 2 + $2 * row + row / 2))
+        e2e_wait_idle
         x=$((x + $1))
         y=$((y + $2 * row))
         shift 2
     done
-    words+=" mousemove --window $window $((x + 10)) $((y + 2 + $1 * row + row / 2)) sleep $step click 3 sleep $step"
-    echo "$words"
+    send mousemove --window "$window" $((x + 10)) $((y + 2 + $1 * row + row / 2))
+    e2e_wait_idle
+    send click 3
+    e2e_wait_idle
 }
 
 # Top menu rows: Models 0, Model Materials 1, Lights 2 (Quit, row 3, is never
@@ -198,20 +205,24 @@ fast_batch() {
 # One menu selection of each kind, the models in turn: now and then a shape
 # from the shapes menu, then "o" and a model, so the model is read and drawn.
 menu_batch() {
-    local model=$1 words=""
+    local model=$1
     next_random
-    [ $((r % 3)) -eq 0 ] && words+="$(shape_menu $((r % 5))) "
-    words+="mousemove $(main_at 400 300) key --delay 0 o $(model_menu "$model")"
-    words+=" $(material_menu $((r % 15))) $(lights_menu $((1 + r % 5)))"
-    # shellcheck disable=SC2086
-    send $words
+    [ $((r % 3)) -eq 0 ] && shape_menu $((r % 5))
+    # shellcheck disable=SC2046
+    send mousemove $(main_at 400 300) key --delay 0 o
+    model_menu "$model"
+    material_menu $((r % 15))
+    lights_menu $((1 + r % 5))
 }
 
 # The same scene at every checkpoint: model 0 ("Woman") shown, the menu
 # opened once and closed, everything drawn.
 settle() {
-    # shellcheck disable=SC2086
-    send key --delay 0 o $(model_menu 0) mousemove $(main_at 400 300)
+    # shellcheck disable=SC2046
+    send key --delay 0 o
+    model_menu 0
+    # shellcheck disable=SC2046
+    send mousemove $(main_at 400 300)
     e2e_wait_idle
 }
 
@@ -252,9 +263,7 @@ e2e_wait_idle
 # all lights [L]" must bring up the spot light's row, whose red swatch then
 # covers panel pixel (30, 70).
 before=$(panel_pixel 30 70)
-# shellcheck disable=SC2046
-send $(lights_menu 5)
-e2e_wait_idle
+lights_menu 5
 after=$(panel_pixel 30 70)
 [ "$after" = "255,0,0" ] ||
     fail "choosing \"Turn on all lights [L]\" from the menu did not show the spot row (pixel $before, then $after)"
@@ -269,7 +278,12 @@ warm_sent=$warmup
 sent=0
 round=0
 : >"$WORK/checkpoints"
-while [ "$sent" -lt "$commands" ] || [ "$sent" -lt "$warmup" ]; do
+# Where the heap is counted, at least six checkpoints after the warm-up, so
+# that the slopes are fitted over enough points.
+least_measured=1
+[ "$counting" -eq 1 ] && least_measured=6
+measured=0
+while [ "$sent" -lt "$commands" ] || [ "$sent" -lt "$warmup" ] || [ "$measured" -lt "$least_measured" ]; do
     fast_batch "$batch"
     menu_batch $((round % 8))
     sent=$((sent + batch + 4))
@@ -277,12 +291,14 @@ while [ "$sent" -lt "$commands" ] || [ "$sent" -lt "$warmup" ]; do
     e2e_wait_idle
     if [ $((round % checkpoint_rounds)) -eq 0 ]; then
         checkpoint
-        [ "$sent" -ge "$warmup" ] && [ -z "${fds0:-}" ] && { warm_sent=$sent fds0=$(fd_count) windows0=$(window_count); }
+        if [ "$sent" -ge "$warmup" ]; then
+            [ "$measured" -eq 0 ] && { warm_sent=$sent fds0=$(fd_count) windows0=$(window_count); }
+            measured=$((measured + 1))
+        fi
         read -r _ blocks bytes rss <<<"$(tail -n 1 "$WORK/checkpoints")"
         echo "  $sent commands, $(($(date +%s) - start_time))s: $blocks live blocks, $bytes live bytes, VmRSS $rss kB"
     fi
 done
-[ $((round % checkpoint_rounds)) -eq 0 ] || checkpoint
 read -r _ blocks1 bytes1 rss1 <<<"$(tail -n 1 "$WORK/checkpoints")"
 fds1=$(fd_count)
 windows1=$(window_count)
@@ -298,7 +314,6 @@ alive && fail "the program did not end on Escape"
 wait "$APP_PID" || quit_status=$?
 APP_PID=""
 
-measured=$(awk -v from="$warm_sent" '$1 >= from' "$WORK/checkpoints" | wc -l)
 blocks_slope=$(fitted_slope 2)
 bytes_slope=$(fitted_slope 3)
 rss_slope=$(fitted_slope 4)
