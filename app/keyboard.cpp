@@ -1,13 +1,9 @@
 #include "keyboard.h"
 
-#include <GL/glut.h>
-
 #include <cmath>
 #include <cstdlib>
 
-#include "menus.h"
 #include "scene_state.h"
-#include "startup.h"
 
 namespace {
 
@@ -59,8 +55,9 @@ void applyKey(unsigned char key) {
     }
 }
 
-void keyboard(unsigned char key, int, int) {
-    applyKey(key);
-    glutSetWindow(mainWindow);
-    redisplayAll();
+void turnOnAllLights() {
+    ambientLightOn = 1;
+    directionalLightOn = 1;
+    pointLightOn = 1;
+    spotLightOn = 1;
 }

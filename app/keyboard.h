@@ -5,7 +5,8 @@
 // Applies one key to the scene state (Escape ends the process); no redisplay.
 void applyKey(unsigned char key);
 
-// The keyboard callback of both windows: applyKey, then redisplayAll.
-void keyboard(unsigned char key, int x, int y);
+// Switches all four lights on; selectedLight keeps its value. Shared by the
+// "L" key and the menu's "Turn on all lights [L]".
+void turnOnAllLights();
 
 #endif

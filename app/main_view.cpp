@@ -2,6 +2,9 @@
 
 #include <GL/glut.h>
 
+#include <climits>
+#include <cmath>
+
 #include "legend_report.h"
 #include "material_presets.h"
 #include "model_slot.h"
@@ -101,7 +104,7 @@ void drawObject() {
 
 // Light, origin, next light, origin: one strip, coordinates truncated.
 void rayToOrigin(const float* position) {
-    glVertex3i(static_cast<int>(position[0]), static_cast<int>(position[1]), static_cast<int>(position[2]));
+    glVertex3i(rayCoordinate(position[0]), rayCoordinate(position[1]), rayCoordinate(position[2]));
     glVertex3i(0, 0, 0);
 }
 
@@ -117,6 +120,16 @@ void drawRays() {
 }
 
 }  // namespace
+
+int rayCoordinate(float value) {
+    if (std::isnan(value)) return 0;
+    // 2^31 is exact as a float, and every float between -2^31 and it
+    // truncates to an int.
+    constexpr float twoTo31 = 2147483648.0f;
+    if (value >= twoTo31) return INT_MAX;
+    if (value < -twoTo31) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 void mainDisplay() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -4,4 +4,9 @@
 
 void mainDisplay();
 
+// A light coordinate as the integer end of its ray: truncated towards zero.
+// A value beyond the range of int gives INT_MIN or INT_MAX, the nearer one;
+// NaN (a light height after shrinking below zero) gives 0.
+int rayCoordinate(float value);
+
 #endif

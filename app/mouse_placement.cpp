@@ -1,9 +1,6 @@
 #include "mouse_placement.h"
 
-#include <GL/glut.h>
-
 #include "scene_state.h"
-#include "startup.h"
 
 namespace {
 constexpr int pixelsPerUnit = 50;
@@ -32,12 +29,4 @@ void applyMainClick(int x, int y) {
     directionalLightPosition[2] = placedLightZ;
     pointLightPosition[2] = placedLightZ;
     spotLightPosition[2] = placedLightZ;
-}
-
-// The button state is not looked at: press and release each place the light.
-void mainMouse(int button, int, int x, int y) {
-    if (button != GLUT_LEFT_BUTTON) return;
-    applyMainClick(x, y);
-    glutSetWindow(mainWindow);
-    redisplayAll();
 }

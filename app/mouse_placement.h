@@ -9,7 +9,4 @@ void placementGrid(int x, int y, float* gridX, float* gridY);
 // all three positioned lights to 2; no redisplay.
 void applyMainClick(int x, int y);
 
-// The main window's mouse callback: left button only, then redisplayAll.
-void mainMouse(int button, int state, int x, int y);
-
 #endif

@@ -1,10 +1,8 @@
 #include "panel_input.h"
 
-#include <GL/glut.h>
 #include <cstdio>
 
 #include "scene_state.h"
-#include "startup.h"
 
 namespace {
 
@@ -167,10 +165,4 @@ void applyPanelClick(int x, int y) {
     tuneSpot(x, y);
     selectLight(x, y);
     editColours(x, y);
-}
-
-void panelMouse(int button, int, int x, int y) {
-    if (button != GLUT_LEFT_BUTTON) return;
-    applyPanelClick(x, y);
-    redisplayAll();
 }

@@ -6,7 +6,4 @@
 // and prints the console lines; no redisplay.
 void applyPanelClick(int x, int y);
 
-// The panel's mouse callback: left button only, then redisplayAll.
-void panelMouse(int button, int state, int x, int y);
-
 #endif

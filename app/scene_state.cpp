@@ -2,50 +2,52 @@
 
 int windowWidth = 800;
 int windowHeight = 600;
-int mainWindow = 0;
-int panelWindow = 0;
+int mainWindow;
+int panelWindow;
 
-int currentShape = SHAPE_MODEL;
-int currentModelIndex = 0;
-KivModel* currentModel = nullptr;
-int currentMaterial = 0;
-int materialOn = 1;
+// Every variable below is given its start value by setStartState
+// (start_state.cpp), the one place those values are written.
+int currentShape;
+int currentModelIndex;
+KivModel* currentModel;
+int currentMaterial;
+int materialOn;
 
-int ambientLightOn = 0;
-int directionalLightOn = 0;
-int pointLightOn = 1;
-int spotLightOn = 0;
-int selectedLight = LIGHT_POINT;
-bool showRays = false;
+int ambientLightOn;
+int directionalLightOn;
+int pointLightOn;
+int spotLightOn;
+int selectedLight;
+bool showRays;
 
-float eyePosition[3] = {0, 0, 8};
-float lookAtCenter[3] = {0, 0, 0};
-float objectScale[3] = {1, 1, 1};
+float eyePosition[3];
+float lookAtCenter[3];
+float objectScale[3];
 
-float directionalLightPosition[4] = {0, 3, 3, 0};
-float pointLightPosition[4] = {0, 3, 3, 0};
-float spotLightPosition[4] = {0, 3, 3, 0};
+float directionalLightPosition[4];
+float pointLightPosition[4];
+float spotLightPosition[4];
 
-int spotCutoff = 120;
-float spotConstantAttenuation = 1;
-float spotLinearAttenuation = 0;
+int spotCutoff;
+float spotConstantAttenuation;
+float spotLinearAttenuation;
 
-float ambientLightAmbient[4] = {0, 0, 0, 0};
-float ambientLightDiffuse[4] = {0, 0, 0, 0};
-float directionalLightAmbient[4] = {0, 0, 0, 0};
-float directionalLightDiffuse[4] = {0, 0, 0, 0};
-float directionalLightSpecular[4] = {0, 0, 0, 0};
-float pointLightAmbient[4] = {0, 0, 0, 0};
-float pointLightDiffuse[4] = {0, 0, 0, 0};
-float pointLightSpecular[4] = {0, 0, 0, 0};
-float spotLightAmbient[4] = {0, 0, 0, 0};
-float spotLightDiffuse[4] = {0, 0, 0, 0};
-float spotLightSpecular[4] = {0, 0, 0, 0};
+float ambientLightAmbient[4];
+float ambientLightDiffuse[4];
+float directionalLightAmbient[4];
+float directionalLightDiffuse[4];
+float directionalLightSpecular[4];
+float pointLightAmbient[4];
+float pointLightDiffuse[4];
+float pointLightSpecular[4];
+float spotLightAmbient[4];
+float spotLightDiffuse[4];
+float spotLightSpecular[4];
 
-float materialDiffuse[4] = {0, 0, 0, 0};
-float materialSpecular[4] = {0, 0, 0, 0};
-float materialEmission[4] = {0, 0, 0, 0};
-float materialShininess = 0;
+float materialDiffuse[4];
+float materialSpecular[4];
+float materialEmission[4];
+float materialShininess;
 
 const float materialOffColour[4] = {0, 0, 0, 1};
 

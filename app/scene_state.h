@@ -1,6 +1,7 @@
 // The application's whole state: process-wide variables that every callback
 // of both windows reads and changes in place on GLUT's single thread. Display
-// routines rebuild each picture from these alone.
+// routines rebuild each picture from these alone. setStartState
+// (start_state.h) gives them their start values.
 #ifndef TARNOWEL_SCENE_STATE_H
 #define TARNOWEL_SCENE_STATE_H
 

@@ -1,18 +1,14 @@
-// Start-up, the main window's reshape and the redisplay of both windows.
+// Start-up: the scene, both windows and every callback, installed here.
 #ifndef TARNOWEL_STARTUP_H
 #define TARNOWEL_STARTUP_H
 
-// Creates both windows with their callbacks (steps 1 to 9 of start-up, up
-// to and including the first redisplayAll); main then enters the event loop.
+// Steps 1 to 9 of start-up, up to and including the first redisplayAll:
+// display mode, GLUT, the start state, the main window, initScene, its
+// callbacks, the panel sub-window and its callbacks. main then enters the
+// event loop.
 void createWindows(int* argc, char** argv);
 
-// Start-up OpenGL state, light colours, first model, menu. Main window current.
+// Start-up OpenGL state, first model, menu. Main window current.
 void initScene();
-
-// The main window's reshape callback; always uses windowWidth x windowHeight.
-void mainReshape(int width, int height);
-
-// Asks both windows to redraw and rebuilds the menus; leaves the panel current.
-void redisplayAll();
 
 #endif

@@ -77,50 +77,6 @@ void startApp() {
     glutSetWindow(panelWindow);
 }
 
-void resetSceneState() {
-    currentShape = SHAPE_MODEL;
-    currentModelIndex = 0;
-    currentMaterial = 0;
-    materialOn = 1;
-    ambientLightOn = 0;
-    directionalLightOn = 0;
-    pointLightOn = 1;
-    spotLightOn = 0;
-    selectedLight = LIGHT_POINT;
-    showRays = false;
-    const float eye[3] = {0, 0, 8};
-    const float start[4] = {0, 3, 3, 0};
-    for (int i = 0; i < 3; ++i) {
-        eyePosition[i] = eye[i];
-        lookAtCenter[i] = 0;
-        objectScale[i] = 1;
-    }
-    for (int i = 0; i < 4; ++i) {
-        directionalLightPosition[i] = start[i];
-        pointLightPosition[i] = start[i];
-        spotLightPosition[i] = start[i];
-    }
-    spotCutoff = 120;
-    spotConstantAttenuation = 1;
-    spotLinearAttenuation = 0;
-    float* const zeroed[] = {directionalLightAmbient, directionalLightSpecular, pointLightAmbient,
-                             pointLightSpecular,      spotLightAmbient,         spotLightSpecular,
-                             materialDiffuse,         materialSpecular,         materialEmission};
-    for (float* colour : zeroed) {
-        for (int i = 0; i < 4; ++i) colour[i] = 0;
-    }
-    float* const white[] = {ambientLightAmbient, ambientLightDiffuse, directionalLightDiffuse, pointLightDiffuse,
-                            spotLightDiffuse};
-    for (float* colour : white) {
-        for (int i = 0; i < 4; ++i) colour[i] = 1;
-    }
-    // Only the ambient light's alpha is 1 after start-up.
-    directionalLightDiffuse[3] = 0;
-    pointLightDiffuse[3] = 0;
-    spotLightDiffuse[3] = 0;
-    materialShininess = 0;
-}
-
 void finishApp() {
     if (!started || !mainWindow) return;
     for (int window : {mainWindow, panelWindow}) {

@@ -12,11 +12,6 @@
 // current, as the first redisplay does.
 void startApp();
 
-// Puts every scene variable back to its value right after start-up (the
-// initial values with initScene's light colours); the window identifiers
-// and the loaded model stay.
-void resetSceneState();
-
 // Finishes the queued OpenGL work of both windows, if the app was started.
 void finishApp();
 

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "callbacks.h"
 #include "keyboard.h"
 #include "scene_state.h"
+#include "start_state.h"
 
 namespace {
 
@@ -131,7 +133,7 @@ TEST_P(KeyTable, ChangesExactlyItsPartOfTheState) {
     const KeyCase& row = std::get<0>(GetParam());
     const Target target = std::get<1>(GetParam());
     startApp();
-    resetSceneState();
+    setStartState();
     if (row.before) row.before();
     KeyState expected = currentKeyState();
     row.change(expected);
@@ -156,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTable,
 // Handled or not, a key redraws both windows and leaves the panel current.
 TEST(Keyboard, EveryKeyRedrawsBothWindows) {
     startApp();
-    resetSceneState();
+    setStartState();
     for (unsigned char key : {'x', 'm'}) {
         dispatchEvents();
         glutSetWindow(mainWindow);

@@ -6,8 +6,8 @@
 
 #include "app_fixture.h"
 #include "legend_report.h"
+#include "redisplay.h"
 #include "scene_state.h"
-#include "startup.h"
 
 namespace {
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "app_fixture.h"
 #include "main_view.h"
 #include "scene_state.h"
+#include "start_state.h"
 
 namespace {
 
@@ -71,7 +76,7 @@ constexpr int LEFT_WALL_X = 30, LEFT_WALL_Y = 300;
 
 TEST(MainView, StartsWithThePointLightAloneAtItsPlace) {
     startApp();
-    resetSceneState();
+    setStartState();
     renderMain();
 
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
@@ -94,7 +99,7 @@ TEST(MainView, StartsWithThePointLightAloneAtItsPlace) {
 
 TEST(MainView, EveryLightOnTakesItsColoursPositionAndSpotSettings) {
     startApp();
-    resetSceneState();
+    setStartState();
     ambientLightOn = directionalLightOn = spotLightOn = 1;
     renderMain();
     while (glGetError() != GL_NO_ERROR) {
@@ -157,7 +162,7 @@ int brightestChannel(const Frame& frame, const std::vector<int>& where) {
 
 TEST(MainView, ObjectLitInBrassAtStartDarkWithoutLightsBlackWithoutMaterial) {
     startApp();
-    resetSceneState();
+    setStartState();
     const Frame lit = settledFrame();
     const Rgb brass = brightestAtCentre(lit);
     EXPECT_GT(brass.r, 100);
@@ -180,7 +185,7 @@ TEST(MainView, ObjectLitInBrassAtStartDarkWithoutLightsBlackWithoutMaterial) {
 
 TEST(MainView, WallsAreGreyUnderThePointLightAndDarkWithoutLights) {
     startApp();
-    resetSceneState();
+    setStartState();
     faceTheCamera();
     const Frame lit = settledFrame();
     for (const Rgb& p : {lit.at(BACK_WALL_X, BACK_WALL_Y), lit.at(LEFT_WALL_X, LEFT_WALL_Y)}) {
@@ -198,7 +203,7 @@ TEST(MainView, WallsAreGreyUnderThePointLightAndDarkWithoutLights) {
 
 TEST(MainView, ShapeCodesDrawTheirSolidAndOtherValuesNothing) {
     startApp();
-    resetSceneState();
+    setStartState();
     faceTheCamera();  // not a code: the frame has walls and markers but no object
     const Frame empty = settledFrame();
     for (int shape : {SHAPE_CONE, SHAPE_SPHERE, SHAPE_BOX, SHAPE_DOUGHNUT, SHAPE_TEAPOT}) {
@@ -207,27 +212,21 @@ TEST(MainView, ShapeCodesDrawTheirSolidAndOtherValuesNothing) {
     }
 }
 
-TEST(MainView, RaysRunFromTheLightsToTheOriginAfterTheLegend) {
-    startApp();
-    resetSceneState();
-    faceTheCamera();
-    pointLightPosition[0] = 2.7f;
-    pointLightPosition[1] = -1.5f;
-    pointLightPosition[2] = 2;
+// Frames without and with the rays in the current state, settled; the
+// number of pixels around scene point (x, y, z) that the rays change.
+int pixelsTheRaysChangeAround(double x, double y, double z) {
     const Frame without = settledFrame();
     showRays = true;
     testing::internal::CaptureStdout();
     const Frame with = settledFrame();
     testing::internal::GetCapturedStdout();
-    // The strip's point light end is truncated to (2, -1, 2); a pixel half way
-    // along it towards the origin differs once the rays are shown.
     GLdouble model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLdouble wx, wy, wz;
-    gluProject(1, -0.5, 1, model, projection, viewport, &wx, &wy, &wz);
+    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
     int changed = 0;
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -236,7 +235,65 @@ TEST(MainView, RaysRunFromTheLightsToTheOriginAfterTheLegend) {
             changed += a.r != b.r || a.g != b.g || a.b != b.b;
         }
     }
-    EXPECT_GT(changed, 0);
+    return changed;
+}
+
+TEST(MainView, RaysRunFromTheLightsToTheOriginAfterTheLegend) {
+    startApp();
+    setStartState();
+    faceTheCamera();
+    pointLightPosition[0] = 2.7f;
+    pointLightPosition[1] = -1.5f;
+    pointLightPosition[2] = 2;
+    // The strip's point light end is truncated to (2, -1, 2); a pixel half way
+    // along it towards the origin differs once the rays are shown.
+    EXPECT_GT(pixelsTheRaysChangeAround(1, -0.5, 1), 0);
+}
+
+// Truncation towards zero inside the range of int; beyond it the nearer
+// end of the range, and 0 for NaN.
+TEST(MainView, RayCoordinatesAreDefinedForEveryFloat) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        int expected;
+    } cases[] = {
+        {2.7f, 2},
+        {-1.5f, -1},
+        {-0.9f, 0},
+        {0.0f, 0},
+        {2.8660254f, 2},
+        {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {-2147483648.0f, INT_MIN},
+        {2147483648.0f, INT_MAX},
+        {-2147483904.0f, INT_MIN},  // the next float below -2^31
+        {1e30f, INT_MAX},
+        {-1e30f, INT_MIN},
+        {inf, INT_MAX},
+        {-inf, INT_MIN},
+        {std::nanf(""), 0},
+        {-std::nanf(""), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rayCoordinate(c.value), c.expected) << c.value;
+}
+
+// After the fifth "-" every light height is NaN, and lighting from such a
+// light is no colour at all, so the rays cannot be seen; the frame still
+// draws them and prints its report. (The sanitizer build checks that no
+// conversion of the NaN heights is undefined.)
+TEST(MainView, FrameWithEveryLightAtNaNHeightDrawsItsRays) {
+    startApp();
+    setStartState();
+    directionalLightOn = 1;
+    spotLightOn = 1;
+    for (float* position : {directionalLightPosition, pointLightPosition, spotLightPosition}) {
+        position[2] = std::nanf("");
+    }
+    showRays = true;
+    testing::internal::CaptureStdout();
+    renderMain();
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_NE(report.find("****** Spot Light  *****"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "main_view.h"
 #include "material_presets.h"
 #include "scene_state.h"
+#include "start_state.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(MaterialPresets, WhitePresetIsWhiteWithShininessTen) {
 // A frame takes the selected row only while the material is on.
 TEST(MaterialPresets, ChoiceMadeWhileTheMaterialIsOffWaitsForItToBeOn) {
     startApp();
-    resetSceneState();
+    setStartState();
     renderMain();
     EXPECT_EQ(materialDiffuse[0], materialPresets[0].diffuse[0]) << "Brass at the start";
     materialOn = 0;

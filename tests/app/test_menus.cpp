@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "callbacks.h"
 #include "keyboard.h"
+#include "menu_commands.h"
 #include "menus.h"
-#include "mouse_placement.h"
-#include "panel_input.h"
 #include "scene_state.h"
-#include "startup.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "app_fixture.h"
 #include "model_slot.h"
 #include "scene_state.h"
+#include "start_state.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void drawFrame() {
 
 TEST(ModelSlot, ReadsEachFileOncePerSelection) {
     startApp();
-    resetSceneState();
+    setStartState();
     CountedModelsDir dir;
     currentShape = SHAPE_MODEL;
 
@@ -107,7 +108,7 @@ TEST(ModelSlot, ReadsEachFileOncePerSelection) {
 
 TEST(ModelSlot, PreparesTheModelAndDrawsItWithItsVertexNormals) {
     startApp();
-    resetSceneState();
+    setStartState();
     CountedModelsDir dir;
     currentModelIndex = 6;
     drawFrame();

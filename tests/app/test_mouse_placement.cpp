@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "callbacks.h"
 #include "mouse_placement.h"
 #include "scene_state.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "callbacks.h"
 #include "panel_input.h"
 #include "scene_state.h"
 

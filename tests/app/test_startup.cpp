@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "app_fixture.h"
+#include "redisplay.h"
 #include "scene_state.h"
-#include "startup.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "redisplay.h"
 #include "scene_state.h"
-#include "startup.h"
 #include "walls_markers.h"
 
 namespace {

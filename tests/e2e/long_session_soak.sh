@@ -1,128 +1,116 @@
 #!/usr/bin/env bash
 # A long mixed session of the real program: tens of thousands of keys, panel
 # clicks, main-view clicks and menu selections (model switches through all
-# eight models among them), sent with xdotool in batches. Resident memory,
-# open file descriptors and the X windows of the display are measured after a
-# warm-up pass and again at the end, in the same scene; the run fails when
-# one of them grows beyond its tolerance or the program dies.
+# eight models among them), sent with xdotool in batches.
+#
+# Memory: the program runs with a preloaded counter of its live heap blocks
+# (lib/heap_count.c). Every few rounds a checkpoint is taken in the same
+# scene (model 0 shown, everything drawn); over the checkpoints of the second
+# half, after the warm-up, the run fails when the least-squares slope of the
+# live blocks or bytes exceeds its bound per thousand commands. Resident
+# memory is fitted and reported as well, but it moves by megabytes either way
+# as the allocator, the driver and the X library keep or return pages, so it
+# does not decide. Open file descriptors and the X windows of the display
+# must not grow from the first measured checkpoint to the last, and the
+# program must not die.
 #
 #   long_session_soak.sh [COMMANDS]   (default 24000, 8000 in a sanitizer
 #                                      build; e.g. 200000 by hand)
 #
-# The first half of the commands is the warm-up, the second half is measured.
+# SOAK_CHECKPOINTS=FILE keeps every checkpoint, warm-up included, one line
+# "commands blocks bytes rss_kb" each, for a look at the trend.
 #
 # The test suite sets TARNOWEL_BINARY and TARNOWEL_MODELS_DIR; by hand they
-# default to build-tests/tarnowel and its models directory. Without DISPLAY
-# it starts an Xvfb of its own on :108.
+# default to build-tests/tarnowel and its models directory. It runs on an
+# Xvfb of its own.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-binary=${TARNOWEL_BINARY:-$root/build-tests/tarnowel}
-[ -x "$binary" ] || { echo "long_session_soak: no program at $binary (set TARNOWEL_BINARY)" >&2; exit 1; }
-# A program built with AddressSanitizer runs several times slower and keeps
-# freed blocks in quarantine, so resident memory says nothing there: that
-# build runs a shorter session, skips the memory comparison and leaves leaks
-# to the sanitizer's check at exit (which changes the exit status).
-sanitized=0
-grep -qa __asan_init "$binary" && sanitized=1
-if [ "$sanitized" -eq 1 ]; then commands=${1:-8000}; else commands=${1:-24000}; fi
-models=${TARNOWEL_MODELS_DIR:-$(dirname "$binary")/models}
-rss_tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-10240}
-batch=800
-
-work=$(mktemp -d /tmp/tarnowel-soak-XXXXXX)
-app=""
-xvfb=""
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
+export TARNOWEL_BINARY=${TARNOWEL_BINARY:-$root/build-tests/tarnowel}
+export TARNOWEL_MODELS_DIR=${TARNOWEL_MODELS_DIR:-$(dirname "$TARNOWEL_BINARY")/models}
+[ -x "$TARNOWEL_BINARY" ] || {
+    echo "long_session_soak: no program at $TARNOWEL_BINARY (set TARNOWEL_BINARY)" >&2
+    exit 1
 }
-trap cleanup EXIT
+. "$root/tests/e2e/lib/tarnowel.sh"
+
+# A program built with AddressSanitizer runs several times slower and brings
+# its own allocator, beside which the counter cannot stand: that build runs a
+# shorter session, counts nothing and leaves leaks to the sanitizer's check
+# at exit (which changes the exit status).
+sanitized=0
+grep -qa __asan_init "$TARNOWEL_BINARY" && sanitized=1
+if [ "$sanitized" -eq 1 ]; then commands=${1:-8000}; else commands=${1:-24000}; fi
+batch=800
+checkpoint_rounds=2
+# Bounds on the fitted growth per thousand commands (a command is one key,
+# click or menu choice). The driver's caches still fill now and then after
+# the warm-up: a new combination of lights, material and scene compiles its
+# state once, a step of up to a few thousand blocks and megabytes, which
+# fits at up to about 200 blocks per thousand commands over the measured
+# half of the default session. A leak of one small block per command fits
+# at over 1000.
+blocks_bound=${SOAK_BLOCKS_PER_1000:-400}
+bytes_bound=${SOAK_BYTES_PER_1000:-2097152}
 
 fail() {
     echo "long_session_soak: $*" >&2
-    if [ -s "$work/stderr" ]; then
+    if [ -s "$WORK/stderr" ]; then
         echo "--- program's standard error (last lines):" >&2
-        tail -n 30 "$work/stderr" >&2
+        tail -n 30 "$WORK/stderr" >&2
     fi
     exit 1
 }
 
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb :108 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=:108
-    for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+e2e_xvfb
 
+launch=(env)
+# glibc raises its mmap threshold each time a large block is freed, after
+# which the models' arrays come from the heap, where eight models of
+# different sizes leave holes: resident memory then creeps by a few MB with
+# nothing leaked. A fixed threshold keeps large blocks mapped and returned
+# on release.
+launch+=("GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=131072")
+counting=0
+if [ "$sanitized" -eq 0 ]; then
+    cc -shared -fPIC -O2 -o "$WORK/heap_count.so" "$root/tests/e2e/lib/heap_count.c" ||
+        fail "the heap counter did not build"
+    launch+=("HEAP_COUNT_FILE=$WORK/heap" "LD_PRELOAD=$WORK/heap_count.so${LD_PRELOAD:+:$LD_PRELOAD}")
+    counting=1
+fi
 # Transparent huge pages move resident memory in 2 MB steps whenever the
-# kernel collapses pages in the background, which looks like growth; the
-# program runs with them off (prctl PR_SET_THP_DISABLE, kept across exec) so
-# that the figure follows its heap.
-launch=()
+# kernel collapses pages in the background; the program runs with them off
+# (prctl PR_SET_THP_DISABLE, kept across exec).
 case $(uname -m) in
 x86_64) prctl=157 ;;
 aarch64) prctl=167 ;;
 *) prctl="" ;;
 esac
 if [ -n "$prctl" ] && command -v perl >/dev/null; then
-    launch=(perl -e "syscall($prctl, 41, 1, 0, 0, 0) == 0 or die \"prctl: \$!\\n\"; exec @ARGV" --)
+    launch+=(perl -e "syscall($prctl, 41, 1, 0, 0, 0) == 0 or die \"prctl: \$!\\n\"; exec @ARGV" --)
 fi
 
-cd "$models"
-# glibc raises its mmap threshold each time a large block is freed, after
-# which the models' arrays come from the heap, where eight models of
-# different sizes leave holes: resident memory then creeps by a few MB, more
-# on some runs, with nothing leaked. A fixed threshold keeps large blocks
-# mapped and returned on release, so the figure follows what is live.
-GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=131072 \
-    "${launch[@]}" "$binary" >/dev/null 2>"$work/stderr" &
-app=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tarnowel$' | head -n 1) ||
-    fail "the main window did not appear"
-[ -n "$window" ] || fail "the main window did not appear"
+E2E_STDOUT=/dev/null e2e_launch "$TARNOWEL_MODELS_DIR" "${launch[@]}"
+e2e_find_windows
+window=$MAIN
+panel_window=$PANEL
 
-alive() { kill -0 "$app" 2>/dev/null; }
+alive() { kill -0 "$APP_PID" 2>/dev/null; }
 
 # xdotool with a clear failure when the program has gone in the meantime.
 send() {
     xdotool "$@" && return 0
     if ! alive; then
         local status=0
-        wait "$app" || status=$?
-        app=""
+        wait "$APP_PID" || status=$?
+        APP_PID=""
         fail "the program ended during the session (exit status $status)"
     fi
     fail "xdotool failed"
 }
 
-# Waits until the program has used no processor time for a while: the events
-# sent so far are handled and the frames they asked for drawn.
-wait_idle() {
-    local last="" now quiet=0
-    for _ in $(seq 1 3000); do
-        if ! alive; then
-            local status=0
-            wait "$app" || status=$?
-            app=""
-            fail "the program ended during the session (exit status $status)"
-        fi
-        now=$(awk '{print $14 + $15}' "/proc/$app/stat")
-        if [ "$now" = "$last" ]; then
-            quiet=$((quiet + 1))
-            [ "$quiet" -ge 3 ] && return 0
-        else
-            quiet=0
-        fi
-        last=$now
-        sleep 0.05
-    done
-    fail "the program stayed busy for minutes"
-}
-
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$app/status"; }
-fd_count() { ls "/proc/$app/fd" | wc -l; }
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
+fd_count() { ls "/proc/$APP_PID/fd" | wc -l; }
 # Every window on the display, the program's menus among them once shown.
 window_count() { xwininfo -root -tree | grep -c '^ *0x'; }
 
@@ -140,22 +128,29 @@ menu_y=60
 row=25
 top_width=148     # widest label "Model Materials"
 models_width=96   # widest label "Streetlight"
-step=${SOAK_MENU_PAUSE:-0.1}
 
-# xdotool words for one selection: open the menu, point at each trigger row
-# in turn (a sub-menu opens beside it), then click the final row. Arguments:
-# pairs of (menu width, row) for the triggers, then the final row.
+# One selection: open the menu, point at each trigger row in turn (a
+# sub-menu opens beside it), then click the final row. Arguments: pairs of
+# (menu width, row) for the triggers, then the final row. Each step waits
+# until the program has handled the one before: on a busy machine a pointer
+# that moves on before a sub-menu is mapped clicks beside it, which closes
+# the menu, and the next right click then opens a menu where a later left
+# click in the main view may choose "Quit".
 menu_pick() {
-    local x=$menu_x y=$menu_y words
-    words="mousemove --window $window $x $y click 3 sleep $step"
+    local x=$menu_x y=$menu_y
+    send mousemove --window "$window" "$x" "$y" click 3
+    e2e_wait_idle
     while [ $# -gt 1 ]; do
-        words+=" mousemove --window $window $((x + 10)) $((y + 2 + $2 * row + row / 2)) sleep $step"
+        send mousemove --window "$window" $((x + 10)) $((y + 2 + $2 * row + row / 2))
+        e2e_wait_idle
         x=$((x + $1))
         y=$((y + $2 * row))
         shift 2
     done
-    words+=" mousemove --window $window $((x + 10)) $((y + 2 + $1 * row + row / 2)) sleep $step click 3 sleep $step"
-    echo "$words"
+    send mousemove --window "$window" $((x + 10)) $((y + 2 + $1 * row + row / 2))
+    e2e_wait_idle
+    send click 3
+    e2e_wait_idle
 }
 
 # Top menu rows: Models 0, Model Materials 1, Lights 2 (Quit, row 3, is never
@@ -210,87 +205,105 @@ fast_batch() {
 # One menu selection of each kind, the models in turn: now and then a shape
 # from the shapes menu, then "o" and a model, so the model is read and drawn.
 menu_batch() {
-    local model=$1 words=""
+    local model=$1
     next_random
-    [ $((r % 3)) -eq 0 ] && words+="$(shape_menu $((r % 5))) "
-    words+="mousemove $(main_at 400 300) key --delay 0 o $(model_menu "$model")"
-    words+=" $(material_menu $((r % 15))) $(lights_menu $((1 + r % 5)))"
-    # shellcheck disable=SC2086
-    send $words
+    [ $((r % 3)) -eq 0 ] && shape_menu $((r % 5))
+    # shellcheck disable=SC2046
+    send mousemove $(main_at 400 300) key --delay 0 o
+    model_menu "$model"
+    material_menu $((r % 15))
+    lights_menu $((1 + r % 5))
 }
 
-# The same scene before both measurements: model 0 ("Woman") shown, the
-# menu opened once and closed, everything drawn.
+# The same scene at every checkpoint: model 0 ("Woman") shown, the menu
+# opened once and closed, everything drawn.
 settle() {
-    # shellcheck disable=SC2086
-    send key --delay 0 o $(model_menu 0) mousemove $(main_at 400 300)
-    wait_idle
+    # shellcheck disable=SC2046
+    send key --delay 0 o
+    model_menu 0
+    # shellcheck disable=SC2046
+    send mousemove $(main_at 400 300)
+    e2e_wait_idle
 }
 
-measure() {
-    echo "$(rss_kb) $(fd_count) $(window_count)"
+# Live heap blocks and bytes of the program, as its preloaded counter has them.
+heap_counts() {
+    if [ "$counting" -eq 1 ]; then od -An -t d8 -N 16 "$WORK/heap" | awk '{print $1, $2}'; else echo "0 0"; fi
 }
+
+# A checkpoint in the settled scene, appended to $WORK/checkpoints as
+# "commands blocks bytes rss_kb".
+checkpoint() {
+    settle
+    echo "$sent $(heap_counts) $(rss_kb)" >>"$WORK/checkpoints"
+}
+
+# Least-squares slope of checkpoint column $1 against the command count, per
+# thousand commands, over the checkpoints from $warm_sent on.
+fitted_slope() {
+    awk -v col="$1" -v from="$warm_sent" '$1 >= from {
+            n++; x = $1 / 1000; y = $col; sx += x; sy += y; sxx += x * x; sxy += x * y }
+        END { d = n * sxx - sx * sx; if (n < 3 || d == 0) { print "nan"; exit }
+              printf "%.1f\n", (n * sxy - sx * sy) / d }' "$WORK/checkpoints"
+}
+
+# True when the number $1 is at most $2 (a slope may be negative).
+within_bound() { awk -v v="$1" -v b="$2" 'BEGIN { exit !(v != "nan" && v <= b) }'; }
 
 # The colour of panel pixel (x, y) as "r,g,b" (0 to 255).
-panel_window=""
-for _ in $(seq 1 600); do
-    panel_window=$(xwininfo -id "$window" -children | awk '/^ +0x/ {print $1; exit}')
-    [ -n "$panel_window" ] && break
-    alive || break
-    sleep 0.1
-done
 panel_pixel() {
     import -window "$panel_window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
 start_time=$(date +%s)
-wait_idle
+e2e_wait_idle
 
 # The menu geometry above must hold, or every selection would miss: "Turn on
 # all lights [L]" must bring up the spot light's row, whose red swatch then
 # covers panel pixel (30, 70).
-[ -n "$panel_window" ] || fail "the panel sub-window was not found"
 before=$(panel_pixel 30 70)
-# shellcheck disable=SC2046
-send $(lights_menu 5)
-wait_idle
+lights_menu 5
 after=$(panel_pixel 30 70)
 [ "$after" = "255,0,0" ] ||
     fail "choosing \"Turn on all lights [L]\" from the menu did not show the spot row (pixel $before, then $after)"
 
 # Warm-up: the first half of the session, at least eight rounds so that
-# every model is read in it, so that what fills once and then stays (fonts, the
-# driver's compiled state for each combination of lights and material, the
-# largest model's arrays) is full before the first measurement.
+# every model is read in it, so that what fills once and then stays (fonts,
+# the driver's compiled state for each combination of lights and material,
+# the largest model's arrays) is full before the measured half.
 warmup=$((commands / 2))
 [ "$warmup" -ge $((8 * (batch + 4))) ] || warmup=$((8 * (batch + 4)))
+warm_sent=$warmup
 sent=0
 round=0
-run_rounds() {
-    local until=$1
-    while [ "$sent" -lt "$until" ]; do
-        fast_batch "$batch"
-        menu_batch $((round % 8))
-        sent=$((sent + batch + 4))
-        round=$((round + 1))
-        wait_idle
-        if [ $((round % 10)) -eq 0 ]; then
-            echo "  $sent commands, $(($(date +%s) - start_time))s: VmRSS $(rss_kb) kB"
+: >"$WORK/checkpoints"
+# Where the heap is counted, at least six checkpoints after the warm-up, so
+# that the slopes are fitted over enough points.
+least_measured=1
+[ "$counting" -eq 1 ] && least_measured=6
+measured=0
+while [ "$sent" -lt "$commands" ] || [ "$sent" -lt "$warmup" ] || [ "$measured" -lt "$least_measured" ]; do
+    fast_batch "$batch"
+    menu_batch $((round % 8))
+    sent=$((sent + batch + 4))
+    round=$((round + 1))
+    e2e_wait_idle
+    if [ $((round % checkpoint_rounds)) -eq 0 ]; then
+        checkpoint
+        if [ "$sent" -ge "$warmup" ]; then
+            [ "$measured" -eq 0 ] && { warm_sent=$sent fds0=$(fd_count) windows0=$(window_count); }
+            measured=$((measured + 1))
         fi
-    done
-}
-run_rounds "$warmup"
-settle
-read -r rss0 fds0 windows0 <<<"$(measure)"
-warm_sent=$sent
-echo "after a warm-up of $sent commands: VmRSS ${rss0} kB, ${fds0} open file descriptors, ${windows0} X windows"
-
-run_rounds "$commands"
-settle
-read -r rss1 fds1 windows1 <<<"$(measure)"
+        read -r _ blocks bytes rss <<<"$(tail -n 1 "$WORK/checkpoints")"
+        echo "  $sent commands, $(($(date +%s) - start_time))s: $blocks live blocks, $bytes live bytes, VmRSS $rss kB"
+    fi
+done
+read -r _ blocks1 bytes1 rss1 <<<"$(tail -n 1 "$WORK/checkpoints")"
+fds1=$(fd_count)
+windows1=$(window_count)
+[ -n "${SOAK_CHECKPOINTS:-}" ] && cp "$WORK/checkpoints" "$SOAK_CHECKPOINTS"
 elapsed=$(($(date +%s) - start_time))
-echo "after $((sent - warm_sent)) more commands (${elapsed}s in all): VmRSS ${rss1} kB, ${fds1} open file descriptors, ${windows1} X windows"
 
 # Escape ends the program with status 0; in a sanitizer build a leak found
 # at exit changes that status.
@@ -298,19 +311,32 @@ send mousemove $(main_at 400 300) key Escape
 quit_status=0
 for _ in $(seq 1 200); do alive || break; sleep 0.05; done
 alive && fail "the program did not end on Escape"
-wait "$app" || quit_status=$?
-app=""
+wait "$APP_PID" || quit_status=$?
+APP_PID=""
+
+blocks_slope=$(fitted_slope 2)
+bytes_slope=$(fitted_slope 3)
+rss_slope=$(fitted_slope 4)
+echo "$sent commands in ${elapsed}s; from $warm_sent commands on, $measured checkpoints:"
+echo "  per 1000 commands: live blocks $blocks_slope (bound $blocks_bound), live bytes $bytes_slope (bound $bytes_bound), VmRSS $rss_slope kB (not bounded)"
+echo "  at the end: $blocks1 live blocks, $bytes1 live bytes, VmRSS $rss1 kB, $fds1 open file descriptors (first measured $fds0), $windows1 X windows (first measured $windows0)"
 
 status=0
 if [ "$quit_status" -ne 0 ]; then
     echo "the program ended with status $quit_status on Escape" >&2
     status=1
 fi
-if [ "$sanitized" -eq 1 ]; then
-    echo "sanitizer build: resident memory not compared"
-elif [ "$rss1" -gt $((rss0 + rss_tolerance_kb)) ]; then
-    echo "resident memory grew by $((rss1 - rss0)) kB (tolerance ${rss_tolerance_kb} kB)" >&2
-    status=1
+if [ "$counting" -eq 0 ]; then
+    echo "sanitizer build: the heap is not counted"
+else
+    if ! within_bound "$blocks_slope" "$blocks_bound"; then
+        echo "live heap blocks grow by $blocks_slope per 1000 commands (bound $blocks_bound)" >&2
+        status=1
+    fi
+    if ! within_bound "$bytes_slope" "$bytes_bound"; then
+        echo "live heap bytes grow by $bytes_slope per 1000 commands (bound $bytes_bound)" >&2
+        status=1
+    fi
 fi
 if [ "$fds1" -gt "$fds0" ]; then
     echo "open file descriptors grew from $fds0 to $fds1" >&2

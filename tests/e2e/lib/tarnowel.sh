@@ -25,28 +25,73 @@ e2e_cleanup() {
     return 0
 }
 
-# Starts an X server and the program in the models directory, its standard
-# output in $WORK/stdout; returns once the first panel frame is on screen.
-e2e_start() {
-    : "${TARNOWEL_BINARY:?TARNOWEL_BINARY is not set}" "${TARNOWEL_MODELS_DIR:?TARNOWEL_MODELS_DIR is not set}"
+# An X server of this script's own (DISPLAY), a scratch directory $WORK, and
+# both ended with the program when the script exits.
+e2e_xvfb() {
     WORK=$(mktemp -d)
     XVFB_FIRST_DISPLAY=${XVFB_FIRST_DISPLAY:-160} start_xvfb || fail "no X server"
     trap e2e_cleanup EXIT
-    (cd "$TARNOWEL_MODELS_DIR" && exec "$TARNOWEL_BINARY") \
-        >"$WORK/stdout" 2>"$WORK/stderr" &
+}
+
+# e2e_launch [DIR [PREFIX...]]: starts the program in DIR (the models
+# directory by default), through PREFIX when given (an env call, a wrapper),
+# in the background as APP_PID. Its standard output goes to $WORK/stdout, or
+# to $E2E_STDOUT when that is set; its standard error to $WORK/stderr.
+e2e_launch() {
+    : "${TARNOWEL_BINARY:?TARNOWEL_BINARY is not set}" "${TARNOWEL_MODELS_DIR:?TARNOWEL_MODELS_DIR is not set}"
+    local dir=${1:-$TARNOWEL_MODELS_DIR}
+    [ $# -gt 0 ] && shift
+    (cd "$dir" && exec "$@" "$TARNOWEL_BINARY") \
+        >"${E2E_STDOUT:-$WORK/stdout}" 2>"$WORK/stderr" &
     APP_PID=$!
+}
+
+# Waits for the program's main window and its panel: MAIN and PANEL.
+e2e_find_windows() {
     local i
     MAIN= PANEL=
-    for i in $(seq 1 100); do
-        MAIN=$(xdotool search --name '^Tarnowel$' 2>/dev/null | head -1)
-        [ -n "$MAIN" ] && PANEL=$(xwininfo -children -id "$MAIN" | awk '/ 200x300\+575\+5 / { print $1; exit }')
+    for i in $(seq 1 300); do
+        MAIN=$(xdotool search --onlyvisible --name '^Tarnowel$' 2>/dev/null | head -1 || true)
+        [ -n "$MAIN" ] && PANEL=$(xwininfo -children -id "$MAIN" | awk '/ 200x300\+575\+5 / { print $1; exit }' || true)
         [ -n "$PANEL" ] && break
         kill -0 "$APP_PID" 2>/dev/null || fail "tarnowel ended at start: $(cat "$WORK/stderr")"
         sleep 0.1
     done
     [ -n "$PANEL" ] || fail "no Tarnowel window with a 200 x 300 panel at (575, 5)"
+}
+
+# Starts an X server and the program in the models directory; returns once
+# the first panel frame is on screen.
+e2e_start() {
+    e2e_xvfb
+    e2e_launch
+    e2e_find_windows
     # The switch icons are drawn whatever the flags: the ambient switch's white.
     wait_panel 166 7 255,255,255
+}
+
+# Waits until the program has used no processor time for a while: the events
+# sent so far are handled and the frames they asked for drawn.
+e2e_wait_idle() {
+    local i last="" now quiet=0
+    for i in $(seq 1 3000); do
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            local status=0
+            wait "$APP_PID" || status=$?
+            APP_PID=""
+            fail "tarnowel ended (exit status $status)"
+        fi
+        now=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
+        if [ "$now" = "$last" ]; then
+            quiet=$((quiet + 1))
+            [ "$quiet" -ge 3 ] && return 0
+        else
+            quiet=0
+        fi
+        last=$now
+        sleep 0.05
+    done
+    fail "tarnowel stayed busy for minutes"
 }
 
 # Takes a screenshot of the panel into $WORK/shot.png.

@@ -1,0 +1,66 @@
+#include "start_state.h"
+
+#include <initializer_list>
+
+#include "material_presets.h"
+#include "scene_state.h"
+
+namespace {
+
+void setColour(float* colour, float red, float green, float blue, float alpha) {
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+    colour[3] = alpha;
+}
+
+void setVector(float* vector, float x, float y, float z) {
+    vector[0] = x;
+    vector[1] = y;
+    vector[2] = z;
+}
+
+}  // namespace
+
+void setStartState() {
+    currentShape = SHAPE_MODEL;
+    currentModelIndex = 0;
+    currentMaterial = 0;
+    materialOn = 1;
+
+    ambientLightOn = 0;
+    directionalLightOn = 0;
+    pointLightOn = 1;
+    spotLightOn = 0;
+    selectedLight = LIGHT_POINT;
+    showRays = false;
+
+    setVector(eyePosition, 0, 0, 8);
+    setVector(lookAtCenter, 0, 0, 0);
+    setVector(objectScale, 1, 1, 1);
+    // The w components are set by every frame before a light is handed on.
+    for (float* position : {directionalLightPosition, pointLightPosition, spotLightPosition}) {
+        setColour(position, 0, 3, 3, 0);
+    }
+
+    spotCutoff = 120;
+    spotConstantAttenuation = 1;
+    spotLinearAttenuation = 0;
+
+    // The ambient light takes the white preset's colours; the others' diffuse
+    // colours are white with the alpha of 0 that they hold before start-up.
+    for (int i = 0; i < 4; ++i) {
+        ambientLightAmbient[i] = whitePreset.ambient[i];
+        ambientLightDiffuse[i] = whitePreset.diffuse[i];
+    }
+    for (float* diffuse : {directionalLightDiffuse, pointLightDiffuse, spotLightDiffuse}) {
+        setColour(diffuse, 1, 1, 1, 0);
+    }
+    for (float* colour : {directionalLightAmbient, directionalLightSpecular, pointLightAmbient, pointLightSpecular,
+                          spotLightAmbient, spotLightSpecular}) {
+        setColour(colour, 0, 0, 0, 0);
+    }
+
+    for (float* colour : {materialDiffuse, materialSpecular, materialEmission}) setColour(colour, 0, 0, 0, 0);
+    materialShininess = 0;
+}
