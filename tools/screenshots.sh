@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Takes the README's gallery of the real program: builds it and its model
 # files in build-shots/, runs it under an X server of its own, drives it with
-# keys, panel clicks, clicks in the view and the right-button menu at a
-# person's pace (press, a tenth of a second, release) and writes palette PNGs
-# into docs/images/, or into the directory given as the only argument.
+# keys, panel clicks and clicks in the view at a person's pace (press, a
+# tenth of a second, release) and with the right-button menu as the
+# end-to-end tests choose from it, and writes palette PNGs into docs/images/,
+# or into the directory given as the only argument.
 #
 # Every step has to show: on screen, or on the console where a step changes
 # nothing visible (the spot cutoff above 90 degrees, which OpenGL refuses).
 # A step that does not take effect stops the script with its name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/lib.sh
+# The end-to-end tests' helpers (and tools/lib.sh): their X server, start-up
+# and menu choice serve here too.
+. tests/e2e/lib/tarnowel.sh
 
+# The few helpers defined again below replace the shared ones of the same
+# name: this script's failures show the program's error stream, its
+# captures are raw pictures of the whole main window, and its clicks take a
+# person's pace.
 fail() {
     echo "screenshots: $*" >&2
     if [ -s "${WORK:-/nonexistent}/stderr" ]; then sed 's/^/  tarnowel: /' "$WORK/stderr" >&2; fi
@@ -31,25 +38,18 @@ if ! log=$(cmake --build build-shots -j "$(nproc)" --target tarnowel models 2>&1
     echo "$log" >&2
     fail "the build failed"
 fi
-binary=$top/build-shots/tarnowel
-models=$top/build-shots/models
+export TARNOWEL_BINARY=$top/build-shots/tarnowel
+export TARNOWEL_MODELS_DIR=$top/build-shots/models
 
-WORK=$(mktemp -d)
+# The X server and the scratch directory $WORK, both gone with the program
+# when the script ends.
 APP_PID=
-XVFB_FIRST_DISPLAY=${XVFB_FIRST_DISPLAY:-170} start_xvfb
-cleanup() {
-    set +e
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+XVFB_FIRST_DISPLAY=${XVFB_FIRST_DISPLAY:-170} e2e_xvfb
 
+# The main window; the panel's corner in it is (PANEL_X, PANEL_Y), and panel
+# coordinates are the panel's own.
 WIDTH=800
 HEIGHT=600
-# The panel's corner in the main window; panel coordinates are the panel's own.
-PANEL_X=575
-PANEL_Y=5
 
 # ---- The program ----------------------------------------------------------
 
@@ -57,18 +57,9 @@ PANEL_Y=5
 # are mapped and the panel has drawn. The main window goes to the screen's
 # corner, where a capture holds all of it.
 start_program() {
-    (cd "$models" && exec "$binary") >"$WORK/stdout" 2>"$WORK/stderr" &
-    APP_PID=$!
-    MAIN='' PANEL=''
+    e2e_launch
+    e2e_find_windows
     local i
-    for i in $(seq 1 101); do
-        [ "$i" -le 100 ] || fail "no Tarnowel window with its 200 x 300 panel"
-        MAIN=$(xdotool search --onlyvisible --name '^Tarnowel$' 2>/dev/null | head -1) || true
-        [ -n "$MAIN" ] && PANEL=$(xwininfo -children -id "$MAIN" | awk '/ 200x300\+575\+5 / { print $1; exit }')
-        [ -n "$PANEL" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "tarnowel ended at start"
-        sleep 0.1
-    done
     xdotool windowmove "$MAIN" 0 0
     for i in $(seq 1 51); do
         [ "$i" -le 50 ] || fail "the main window did not move to the screen's corner"
@@ -214,37 +205,9 @@ click_panel() {
     click $((PANEL_X + $1)) $((PANEL_Y + $2))
 }
 
-# menu TOP [SUB]: chooses an entry of the right-button menu by position. The
-# menu opens at the pointer, its entries 25 pixels high; a sub-menu opens
-# level with its trigger, right of the menu, and freeglut takes a sub-menu's
-# entry with a left click.
-menu() {
-    # shellcheck disable=SC2034  # SCREEN and WINDOW are set by the eval
-    local top=$1 sub=${2:-} X Y SCREEN WINDOW
-    xdotool mousemove --window "$MAIN" 100 100
-    sleep 0.2
-    eval "$(xdotool getmouselocation --shell)"
-    xdotool mousedown 3
-    sleep 0.1
-    xdotool mouseup 3
-    sleep 0.4
-    xdotool mousemove $((X + 50)) $((Y + 13 + 25 * (top - 1)))
-    sleep 0.4
-    if [ -n "$sub" ]; then
-        xdotool mousemove $((X + 200)) $((Y + 13 + 25 * (top - 1)))
-        sleep 0.4
-        xdotool mousemove $((X + 200)) $((Y + 13 + 25 * (top - 1) + 25 * (sub - 1)))
-        sleep 0.4
-    fi
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-}
-
 # Panel places: the letter column selects a light; the switches; the zoom-in
 # box; the "-" column of the spot block.
 LETTER_X=10
-AMBIENT_ROW=14
 DIRECTIONAL_ROW=34
 POINT_ROW=54
 SPOT_ROW=74
@@ -335,12 +298,8 @@ shot_spot() {
 # with the panel, the point light placed up on the left; side by side.
 shot_materials() {
     start_program
-    step "the menu's dwarf" menu $MODELS $DWARF
+    step "the menu's dwarf" choose_menu $MODELS $DWARF
     place $POINT_ROW -1 1
-    # The left click that picks a menu entry reaches the view as well; with
-    # the ambient light selected it moves no light.
-    click_panel $LETTER_X $AMBIENT_ROW
-    sleep 0.2
     local i
     for i in 1 2 3 4 5; do
         step "zooming in" click_panel "${ZOOM_IN[@]}"
@@ -349,7 +308,7 @@ shot_materials() {
     local preset name entry tiles=()
     for preset in Gold:7 Jade:12 Ruby:15; do
         name=${preset%:*} entry=${preset#*:}
-        step "the menu's $name" menu $MATERIALS "$entry"
+        step "the menu's $name" choose_menu $MATERIALS "$entry"
         redraw
         save "$WORK/$name.png" -crop 220x250+295+170 +repage
         tiles+=(-label "$name" "$WORK/$name.png")
