@@ -220,7 +220,8 @@ TEST(HostileInputs, LibraryNamingAPipeFails) {
     KivError error{};
     KivModel* model = kivParseOBJ(text.data(), text.size(), dir.file("pipe.obj").c_str(), &error);
     ASSERT_EQ(model, nullptr);
-    expectFailureMessage(error);
+    EXPECT_EQ(std::string(error.message),
+              "kivReadMTL() failed: can't open material file \"" + dir.file("pipe.mtl") + "\".\n");
 }
 
 // A fan of n corners is n - 2 triangles however long the face.

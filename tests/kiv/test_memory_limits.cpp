@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kiv/test_support.h"
@@ -237,6 +239,40 @@ TEST(MemoryLimits, LibraryReaderEntryPointsReportTheTable) {
         testing::ExitedWithCode(0), message);
 }
 
+// A pipe's text is read into a block that grows as the text comes, with no
+// size known before: one that does not fit fails the read with the
+// allocation message, never with a model of the part that fitted. The
+// writer, a child of the child, offers more than any limit lets through
+// (comment lines, so that a read that wrongly succeeded would say so at
+// once) and ends when the reader closes the pipe.
+TEST(MemoryLimits, PipeWhoseTextDoesNotFitFails) {
+    LimitedChildren children;
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(3);
+            const pid_t writer = fork();
+            if (writer == 0) {
+                close(ends[0]);
+                std::string block;  // 1 MiB of comment lines, 1 GiB in all
+                for (int i = 0; i < 16384; ++i) block += std::string(63, '#') + "\n";
+                for (int i = 0; i < 1024; ++i)
+                    if (write(ends[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+                _exit(0);
+            }
+            close(ends[1]);
+            const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+            limitMemory();
+            KivError error{};
+            KivModel* model = kivReadOBJChecked(path.c_str(), &error);
+            close(ends[0]);
+            kill(writer, SIGKILL);
+            waitpid(writer, nullptr, 0);
+            endChecked(model == nullptr, error);
+        },
+        testing::ExitedWithCode(0), "kivReadOBJ\\(\\) failed: can't allocate [0-9]+ bytes for the file's text\\.\n");
+}
+
 // The PPM reader keeps its way of failing: the message on standard error and
 // null, the sizes untouched.
 TEST(MemoryLimits, PPMReaderReportsThePixels) {
@@ -309,4 +345,18 @@ TEST(CountLimits, GroupTriangleCountStopsBeforeItWraps) {
         EXPECT_EQ(kivLookupGroup(model, "default")->trianglecount, UINT_MAX - 3);
         kivDeleteModel(model);
     }
+}
+
+// The group list stops before its count would wrap: a new group's g line
+// fails the counting pass, and the list stays as it was.
+TEST(CountLimits, GroupCountStopsBeforeItWraps) {
+    KivModel* model = makeModel({}, {});
+    model->groupcount = UINT_MAX;
+    const char text[] = "f 1 2 3\ng other\nf 1 2 3\n";
+    KivError error{};
+    EXPECT_FALSE(kivFirstPass(model, text, sizeof text - 1, &error));
+    EXPECT_STREQ(error.message, "kivReadOBJ() failed: more than 4294967295 groups.\n");
+    EXPECT_EQ(kivLookupGroup(model, " other"), nullptr);
+    EXPECT_EQ(model->groupcount, UINT_MAX);
+    kivDeleteModel(model);
 }

@@ -118,6 +118,7 @@ const FaceCase faceCases[] = {
     {"relative indices", "f -3 -2 -1\n", "7/0/0 8/0/0 9/0/0"},
     {"relative in every slot", "f -1/-1/-1 -2/-2/-2 -9/-9/-9\n", "9/9/9 8/8/8 1/1/1"},
     {"skipped lines", "o thing\ns 1\nl 1 2\n# f 4 5 6\nf 1 2 3\n", "1/0/0 2/0/0 3/0/0"},
+    {"a keyword is told by its first letter", "fo 1 2 3\nface 4 5 6\n", "1/0/0 2/0/0 3/0/0 | 4/0/0 5/0/0 6/0/0"},
 };
 
 TEST(ReadOBJ, FaceFormsFansAndShortFaces) {
