@@ -63,7 +63,7 @@ std::string messageLine(const KivError& error);
 
 // Writes the model as kivWriteOBJ would to `path` (and its MTL library
 // beside it), but into a scratch directory next to `path` first; the files
-// replace the old ones only once they are complete and read back whole. On
+// replace the old ones only once the library has written both whole. On
 // failure returns false with `message` set, and leaves every existing file
 // as it was and nothing new behind.
 bool writeModelReplacing(const KivModel* model, const std::string& path, unsigned int mode, std::string* message);
