@@ -18,6 +18,8 @@
 #include "kiv/file_buffer.h"
 #include "kiv/kiv.h"
 #include "kiv/number_scan.h"
+#include "kiv/obj_passes.h"
+#include "kiv/read_obj_chunks.h"
 #include "kiv/records.h"
 #include "kiv/text_scan.h"
 
@@ -62,26 +64,11 @@ inline bool nextFaceLine(Scanner& s, const char** keyword = nullptr) {
     return true;
 }
 
+// Without a record to fill, the line is not looked for either.
 void unknownToken(const Scanner& s, Span token, KivError* error) {
+    if (!error) return;
     setError(error, true, lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
              static_cast<int>(token.length), token.text);
-}
-
-// The group name: the rest of the line as read less its last character.
-size_t readGroupName(Scanner& s, char name[TOKEN_LIMIT + 1]) {
-    size_t length = readRestOfLine(s, name);
-    if (length > 0) --length;
-    name[length] = '\0';
-    return length;
-}
-
-// The name argument of mtllib and usemtl, NUL-terminated in place.
-const char* readNameArgument(Scanner& s, char line[TOKEN_LIMIT + 1]) {
-    size_t length = readRestOfLine(s, line);
-    Span name = nameArgument(line, length);
-    char* start = const_cast<char*>(name.text);
-    start[name.length] = '\0';
-    return start;
 }
 
 // ---------------------------------------------------------------------------
@@ -159,29 +146,45 @@ size_t countFace(Scanner& s, Span token) {
     return corners - 2;
 }
 
+// The model's arrays, which the passes fill once from the start.
+constexpr unsigned int LARGE_ZEROED = ALLOCATE_ZEROED | ALLOCATE_LARGE;
+
+// Whether the counting pass's `count` of `what` fits a 32-bit count.
+bool countHolds(const KivModel* model, size_t count, const char* what, KivError* error) {
+    if (count <= UINT_MAX) return true;
+    setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u %s.\n", model->sourcepath, UINT_MAX,
+             what);
+    return false;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // The counting pass
 // ---------------------------------------------------------------------------
 
-// The model's arrays, which the passes fill once from the start.
-constexpr unsigned int LARGE_ZEROED = ALLOCATE_ZEROED | ALLOCATE_LARGE;
+namespace kiv::internal {
 
-// Where the counting pass stands: what the lines before have counted. The
-// groups' own triangle counts and the material library are the model's.
-// The counts are wide, and checked when the pass ends: nothing wraps. The
-// current group's triangles are counted in `triangles` only, and given to
-// the group when another group becomes current or the lines end: its count
-// is then `groupbase`, what it held when it became current, plus the
-// triangles counted since `groupstart`.
-struct CountState {
-    size_t vertices, normals, texcoords, triangles;
-    KivGroup* group;  // current group
-    unsigned int groupbase;
-    size_t groupstart;
-};
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, KivGroup* group) {
+    if (deferred.count == deferred.capacity) {
+        size_t capacity = deferred.capacity ? 2 * deferred.capacity : 64;
+        DeferredLine* grown = static_cast<DeferredLine*>(
+            resizeArray(deferred.lines, capacity, sizeof(DeferredLine), "kivReadOBJ", "the deferred lines", nullptr));
+        if (!grown) return false;
+        deferred.lines = grown;
+        deferred.capacity = capacity;
+    }
+    deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, group};
+    return true;
+}
 
-// Gives `group`, which held `base` triangles when it became current, the
-// `counted` ones since; false when its count would pass what a count holds.
+void releaseDeferred(DeferredLines& deferred) {
+    std::free(deferred.lines);
+    deferred.lines = nullptr;
+    deferred.count = deferred.capacity = 0;
+    deferred.grouped = false;
+}
+
 bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error) {
     size_t count = base + counted;
     if (count > UINT_MAX) {
@@ -193,17 +196,8 @@ bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size
     return true;
 }
 
-// Whether the counting pass's `count` of `what` fits a 32-bit count.
-bool countHolds(const KivModel* model, size_t count, const char* what, KivError* error) {
-    if (count <= UINT_MAX) return true;
-    setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u %s.\n", model->sourcepath, UINT_MAX,
-             what);
-    return false;
-}
-
-// Counts the lines of s from s.p to s.end, from `state` on; notes each plain
-// face line in `notes` when given.
-bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, KivError* error) {
+bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, DeferredLines* deferred,
+                KivError* error) {
     size_t vertices = state.vertices, normals = state.normals, texcoords = state.texcoords;
     size_t triangles = state.triangles;
     KivGroup* group = state.group;
@@ -242,14 +236,27 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             }
             break;
         case 'm': {
+            const char* at = s.p;
             const char* name = readNameArgument(s, line);
+            if (deferred) {
+                if (!deferLine(*deferred, DEFERRED_LIBRARY, at, 0, nullptr)) return false;
+                break;
+            }
             std::free(model->libraryname);
             model->libraryname = copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error);
             if (!model->libraryname || !kivReadMTLChecked(model, name, error)) return false;
             break;
         }
-        case 'g':
+        case 'g': {
+            const char* at = s.p;
             readGroupName(s, line);
+            if (deferred) {
+                if (deferred->grouped && std::strcmp(deferred->lastgroup, line) == 0) break;
+                if (!deferLine(*deferred, DEFERRED_GROUP, at, triangles, nullptr)) return false;
+                std::strcpy(deferred->lastgroup, line);
+                deferred->grouped = true;
+                break;
+            }
             // Consecutive blocks of one group, or a g line repeating the
             // current group, need no walk over the list.
             if (std::strcmp(group->name, line) != 0) {
@@ -260,6 +267,7 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
                 groupstart = triangles;
             }
             break;
+        }
         case 'f':
             do {
                 size_t added;
@@ -279,21 +287,17 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             break;
         }
     }
-    if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
-    state = CountState{vertices, normals, texcoords, triangles, group, group->trianglecount, triangles};
+    if (group) {
+        if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
+        groupbase = group->trianglecount;
+        groupstart = triangles;
+    }
+    state = CountState{vertices, normals, texcoords, triangles, group, groupbase, groupstart};
     return true;
 }
 
-// The counting pass over the whole text: the counts into the model, then
-// every group's triangle list allocated for the triangles it counted and its
-// count set back to 0, so that the filling pass can append.
-bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceNotes* notes) {
-    Scanner s{text, text, text + length};
-    KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
-    if (!first) return false;
-    CountState state{0, 0, 0, 0, first, first->trianglecount, 0};
-    if (!countLines(model, s, state, notes, error) || !countHolds(model, state.vertices, "vertices", error) ||
-        !countHolds(model, state.normals, "normals", error) ||
+bool finishCount(KivModel* model, const CountState& state, KivError* error) {
+    if (!countHolds(model, state.vertices, "vertices", error) || !countHolds(model, state.normals, "normals", error) ||
         !countHolds(model, state.texcoords, "texture coordinates", error) ||
         !countHolds(model, state.triangles, "triangles", error))
         return false;
@@ -315,35 +319,22 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     return true;
 }
 
+}  // namespace kiv::internal
+
+namespace {
+
+// The counting pass over the whole text, into the model.
+bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceNotes* notes) {
+    Scanner s{text, text, text + length};
+    KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
+    if (!first) return false;
+    CountState state{0, 0, 0, 0, first, first->trianglecount, 0};
+    return countLines(model, s, state, notes, nullptr, error) && finishCount(model, state, error);
+}
+
 // ---------------------------------------------------------------------------
 // The filling pass
 // ---------------------------------------------------------------------------
-
-// Where the filling pass stands: what the lines before have stored.
-struct FillState {
-    unsigned int vertices, normals, texcoords;  // elements stored so far
-    unsigned int triangles;                     // the next triangle's number
-    KivGroup* group;                            // current group, null when the model has none
-    unsigned int material;                      // current material
-};
-
-// Faces whose texture coordinates or normals were dropped for an index
-// that is 0 or outside its array; the file gets one warning for them.
-struct Dropped {
-    unsigned int texcoordfaces, normalfaces;
-    unsigned int firstline;  // of the first such index, 0 while there is none
-};
-
-// What the filling pass carries from line to line.
-struct Filling {
-    KivModel* model;
-    const Scanner* scanner;
-    KivError* error;
-    FillState state;
-    const char* faceat;  // the face being read, for messages on numbers it lacks
-    Dropped dropped;
-    IndexLimits limits;  // of the model's arrays, for the noted faces
-};
 
 // A corner number as an index into an array of `total` elements of which
 // `sofar` have been read: negative numbers count back from the last read.
@@ -393,7 +384,7 @@ struct FaceDrops {
 void dropFamily(Filling& f, FaceDrops& drops, bool texcoords, const char* at) {
     (texcoords ? drops.texcoords : drops.normals) = true;
     ++(texcoords ? f.dropped.texcoordfaces : f.dropped.normalfaces);
-    if (f.dropped.firstline == 0) f.dropped.firstline = lineOfNumber(f, at);
+    if (!f.dropped.first) f.dropped.first = at ? at : f.faceat;
     for (unsigned int i = drops.first; i < f.state.triangles; ++i) {
         unsigned int* slots = texcoords ? f.model->triangles[i].texcoordindices : f.model->triangles[i].normalindices;
         slots[0] = slots[1] = slots[2] = 0;
@@ -408,8 +399,10 @@ bool storeTriangle(Filling& f, FaceForm form, FaceDrops& drops, const Corner& a,
     KivModel* model = f.model;
     FillState& state = f.state;
     KivGroup* group = state.group;
-    if (!group || state.triangles >= model->trianglecount || group->trianglecount >= group->trianglecapacity)
+    if (!group || state.triangles >= f.ends.triangles || group->trianglecount >= group->trianglecapacity) {
+        ++f.refused;
         return true;
+    }
     KivTriangle& t = model->triangles[state.triangles];
     const Corner* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
@@ -480,9 +473,12 @@ __attribute__((always_inline)) inline void storeFan(Filling& f, int count, const
     const unsigned int stored = f.state.triangles;
     const unsigned int listed = group->trianglecount;
     unsigned int triangles = static_cast<unsigned int>(count - 2);
-    unsigned int room = model->trianglecount - stored;
+    unsigned int room = f.ends.triangles - stored;
     if (group->trianglecapacity - listed < room) room = group->trianglecapacity - listed;
-    if (triangles > room) triangles = room;
+    if (triangles > room) {
+        f.refused += triangles - room;
+        triangles = room;
+    }
     KivTriangle* tri = model->triangles + stored;
     unsigned int* list = group->triangles + listed;
     const uint32_t* first = numbers;
@@ -509,7 +505,10 @@ __attribute__((always_inline)) inline void storeFan(Filling& f, int count, const
 }
 
 inline void storePlainFace(Filling& f, PlainFace& face) {
-    if (!f.state.group) return;
+    if (!f.state.group) {
+        ++f.refused;
+        return;
+    }
     int count = face.corners;
     // A short face is one triangle, its missing corners repeating the last.
     const int width = numbersPerCorner(face.form);
@@ -523,15 +522,32 @@ inline void storePlainFace(Filling& f, PlainFace& face) {
     }
 }
 
-// The next element of a 1-based array of `count` elements of `width` floats,
-// or a scratch slot once the count is used up.
-float* nextElement(float* array, unsigned int& stored, unsigned int count, int width, float* scratch) {
-    if (!array || stored >= count) return scratch;
+// The next element of a 1-based array of `width` floats, or a scratch slot
+// once the elements up to `end` are stored.
+float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int end, int width, float* scratch) {
+    if (!array || stored >= end) {
+        ++f.refused;
+        return scratch;
+    }
     ++stored;
     return array + static_cast<size_t>(width) * stored;
 }
 
-// Fills from the lines of s from s.p to s.end, from f.state on.
+// The material a usemtl line names, looked up at once or, for a stretch that
+// leaves it to its caller, kept (the material then stays as it was: it
+// decides nothing in the stretch). False when there is no room to keep it.
+bool useMaterial(Filling& f, const char* at, const char* name) {
+    if (!f.deferred) {
+        f.state.material = kivFindMaterial(f.model, name);
+        return true;
+    }
+    return deferLine(*f.deferred, DEFERRED_MATERIAL, at, 0, nullptr);
+}
+
+}  // namespace
+
+namespace kiv::internal {
+
 bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
     KivModel* model = f.model;
     FillState& state = f.state;
@@ -545,11 +561,11 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
         case 'v':
             for (;;) {
                 if (token.length == 1) {
-                    readFloats(s, nextElement(model->vertices, state.vertices, model->vertexcount, 3, scratch), 3);
+                    readFloats(s, nextElement(f, model->vertices, state.vertices, f.ends.vertices, 3, scratch), 3);
                 } else if (token.text[1] == 'n') {
-                    readFloats(s, nextElement(model->normals, state.normals, model->normalcount, 3, scratch), 3);
+                    readFloats(s, nextElement(f, model->normals, state.normals, f.ends.normals, 3, scratch), 3);
                 } else if (token.text[1] == 't') {
-                    readFloats(s, nextElement(model->texcoords, state.texcoords, model->texcoordcount, 2, scratch), 2);
+                    readFloats(s, nextElement(f, model->texcoords, state.texcoords, f.ends.texcoords, 2, scratch), 2);
                 } else {
                     skipLine(s);
                     break;
@@ -569,8 +585,9 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
             }
             break;
         case 'u': {
+            const char* at = s.p;
             const char* name = readNameArgument(s, line);
-            state.material = kivFindMaterial(model, name);
+            if (!useMaterial(f, at, name)) return false;
             if (state.group) state.group->material = state.material;
             break;
         }
@@ -581,6 +598,8 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
             // A g line the counting pass did not see (the passes disagree on a
             // malformed line) names no group: the current one stays.
             if (found) {
+                if (f.deferred && found != state.group && !deferLine(*f.deferred, DEFERRED_GROUP, nullptr, 0, found))
+                    return false;
                 state.group = found;
                 state.group->material = state.material;
             }
@@ -604,15 +623,19 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
     return true;
 }
 
+}  // namespace kiv::internal
+
+namespace {
+
 // The one warning for the faces whose texture coordinates or normals were
 // dropped.
-void warnDropped(const KivModel* model, const Dropped& dropped) {
+void warnDropped(const KivModel* model, const char* text, const Dropped& dropped) {
     if (dropped.texcoordfaces == 0 && dropped.normalfaces == 0) return;
     std::printf(
         "kivReadOBJ() warning: \"%s\": texture coordinates dropped from %u face%s, normals from %u face%s (index 0 "
         "or out of range), the first on line %u.\n",
         model->sourcepath, dropped.texcoordfaces, dropped.texcoordfaces == 1 ? "" : "s", dropped.normalfaces,
-        dropped.normalfaces == 1 ? "" : "s", dropped.firstline);
+        dropped.normalfaces == 1 ? "" : "s", lineOf(Scanner{text, text, text}, dropped.first));
 }
 
 // The filling pass over the whole text, with the counting pass's notes when
@@ -620,23 +643,36 @@ void warnDropped(const KivModel* model, const Dropped& dropped) {
 bool secondPass(KivModel* model, const char* text, size_t length, KivError* error, const FaceNotes* notes) {
     Scanner s{text, text, text + length};
     NoteReader reader = readNotes(notes, text);
-    Filling f{model,
-              &s,
-              error,
-              FillState{0, 0, 0, 0, kivLookupGroup(model, "default"), 0},
-              text,
-              Dropped{0, 0, 0},
-              indexLimits(model->vertexcount, model->texcoordcount, model->normalcount)};
+    Filling f = startFilling(model, &s, error);
     if (!fillLines(f, s, reader)) return false;
-    // Faces the counting pass saw and this one did not leave no unfilled
-    // triangles behind: the groups hold exactly the triangles stored.
-    if (f.state.triangles < model->trianglecount) model->trianglecount = f.state.triangles;
-    warnDropped(model, f.dropped);
+    finishFill(model, text, f.state.triangles, f.dropped);
     return true;
 }
 
-// The arrays the counting pass has sized, each at its exact size; normals
-// and texture coordinates only when the file has some.
+}  // namespace
+
+namespace kiv::internal {
+
+Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error) {
+    return Filling{model,
+                   scanner,
+                   error,
+                   FillState{0, 0, 0, 0, kivLookupGroup(model, "default"), 0},
+                   FillEnds{model->vertexcount, model->normalcount, model->texcoordcount, model->trianglecount},
+                   scanner->begin,
+                   Dropped{0, 0, nullptr},
+                   indexLimits(model->vertexcount, model->texcoordcount, model->normalcount),
+                   0,
+                   nullptr};
+}
+
+void finishFill(KivModel* model, const char* text, unsigned int triangles, const Dropped& dropped) {
+    // Faces the counting pass saw and this one did not leave no unfilled
+    // triangles behind: the groups hold exactly the triangles stored.
+    if (triangles < model->trianglecount) model->trianglecount = triangles;
+    warnDropped(model, text, dropped);
+}
+
 bool allocateArrays(KivModel* model, KivError* error) {
     const auto elements = [error](unsigned int count, size_t width, const char* what) {
         return static_cast<float*>(allocateArray(width * (static_cast<size_t>(count) + 1), sizeof(float), LARGE_ZEROED,
@@ -658,7 +694,16 @@ bool allocateArrays(KivModel* model, KivError* error) {
     return model->triangles != nullptr;
 }
 
-}  // namespace
+bool readWhole(KivModel* model, const char* text, size_t length, KivError* error) {
+    FaceNotes notes;
+    notes.last = text;
+    bool filled = firstPass(model, text, length, error, &notes) && allocateArrays(model, error) &&
+                  secondPass(model, text, length, error, &notes);
+    releaseNotes(notes);
+    return filled;
+}
+
+}  // namespace kiv::internal
 
 bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error) {
     KIV_REQUIRE(model);
@@ -677,11 +722,10 @@ KivModel* kivParseOBJ(const char* text, size_t length, const char* sourcepath, K
         static_cast<KivModel*>(allocateArray(1, sizeof(KivModel), ALLOCATE_ZEROED, "kivReadOBJ", "the model", error));
     if (!model) return nullptr;
     model->sourcepath = copyText(sourcepath, std::strlen(sourcepath), "kivReadOBJ", "the file's name", error);
-    FaceNotes notes;
-    notes.last = text;
-    bool filled = model->sourcepath && firstPass(model, text, length, error, &notes) && allocateArrays(model, error) &&
-                  secondPass(model, text, length, error, &notes);
-    releaseNotes(notes);
+    // Large texts are read in chunks on several threads, to the same model.
+    const unsigned int threads = readerThreads(length);
+    bool filled = model->sourcepath && (threads > 1 ? readInChunks(model, text, length, threads, error)
+                                                    : readWhole(model, text, length, error));
     if (!filled) {
         kivDeleteModel(model);
         return nullptr;

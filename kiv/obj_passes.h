@@ -1,0 +1,173 @@
+// The OBJ reader's two passes, each over a stretch of the text from a start
+// state: what the lines before the stretch counted or stored. The reader
+// runs both over the whole text (read_obj.cpp); the chunked read
+// (read_obj_chunks.cpp) runs them over stretches that begin at line starts,
+// each from the state the stretches before it will have left, and merges.
+// A pass over a stretch stores only inside the ranges it is given, and can
+// leave to its caller the lines whose effects reach past the stretch
+// (material libraries, group switches, material lookups), to be carried out
+// later in file order.
+#ifndef KIV_OBJ_PASSES_H
+#define KIV_OBJ_PASSES_H
+
+#include <cstddef>
+
+#include "kiv/face_lines.h"
+#include "kiv/text_scan.h"
+
+struct KivError;
+struct KivGroup;
+struct KivModel;
+
+namespace kiv::internal {
+
+// The group name: the rest of the line as read less its last character.
+inline size_t readGroupName(Scanner& s, char name[TOKEN_LIMIT + 1]) {
+    size_t length = readRestOfLine(s, name);
+    if (length > 0) --length;
+    name[length] = '\0';
+    return length;
+}
+
+// The name argument of mtllib and usemtl, NUL-terminated in place.
+inline const char* readNameArgument(Scanner& s, char line[TOKEN_LIMIT + 1]) {
+    size_t length = readRestOfLine(s, line);
+    Span name = nameArgument(line, length);
+    char* start = const_cast<char*>(name.text);
+    start[name.length] = '\0';
+    return start;
+}
+
+// ---------------------------------------------------------------------------
+// Lines left to the caller
+// ---------------------------------------------------------------------------
+
+enum DeferredKind {
+    DEFERRED_LIBRARY,   // an mtllib line (counting pass)
+    DEFERRED_GROUP,     // a g line that may switch the current group
+    DEFERRED_MATERIAL,  // a usemtl line (filling pass)
+};
+
+// One line left to the caller. `at` is where the keyword ends, so that the
+// caller reads the name again with the same rule the pass uses.
+struct DeferredLine {
+    DeferredKind kind;
+    const char* at;
+    size_t triangles;  // counting pass, group lines: triangles counted before it in the stretch
+    KivGroup* group;   // filling pass, group lines: the group it made current
+};
+
+// The lines a pass over a stretch leaves to its caller, in text order.
+struct DeferredLines {
+    DeferredLine* lines = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+    // The counting pass's last group name, so that a g line repeating it
+    // (which switches nothing) is not kept.
+    bool grouped = false;
+    char lastgroup[TOKEN_LIMIT + 1];
+};
+
+// Keeps a line; false when there is no room for it.
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, KivGroup* group);
+void releaseDeferred(DeferredLines& deferred);
+
+// ---------------------------------------------------------------------------
+// The counting pass
+// ---------------------------------------------------------------------------
+
+// Where the counting pass stands: what the lines before have counted. The
+// groups' own triangle counts and the material library are the model's.
+// The counts are wide, and checked when the pass ends: nothing wraps. The
+// current group's triangles are counted in `triangles` only, and given to
+// the group when another group becomes current or the lines end: its count
+// is then `groupbase`, what it held when it became current, plus the
+// triangles counted since `groupstart`. A pass that leaves its group lines
+// to the caller has no current group (null).
+struct CountState {
+    size_t vertices, normals, texcoords, triangles;
+    KivGroup* group;  // current group
+    unsigned int groupbase;
+    size_t groupstart;
+};
+
+// Gives `group`, which held `base` triangles when it became current, the
+// `counted` ones since; false when its count would pass what a count holds.
+bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error);
+
+// Counts the lines of s from s.p to s.end, from `state` on; notes each plain
+// face line in `notes` when given. With `deferred` the mtllib and g lines
+// are kept there instead of read: no library is read, no group created or
+// counted, and a failure leaves `error` alone.
+bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, DeferredLines* deferred,
+                KivError* error);
+
+// After the counting pass over the whole text (`totals`, its current group
+// settled): the counts checked and stored in the model, and every group's
+// triangle list allocated for the triangles it counted, its count set back
+// to 0 so that the filling pass can append.
+bool finishCount(KivModel* model, const CountState& totals, KivError* error);
+
+// The model's arrays, each at the size the counting pass found.
+bool allocateArrays(KivModel* model, KivError* error);
+
+// ---------------------------------------------------------------------------
+// The filling pass
+// ---------------------------------------------------------------------------
+
+// Where the filling pass stands: what the lines before have stored.
+struct FillState {
+    unsigned int vertices, normals, texcoords;  // elements stored so far
+    unsigned int triangles;                     // the next triangle's number
+    KivGroup* group;                            // current group, null when the model has none
+    unsigned int material;                      // current material
+};
+
+// Where the stores of a stretch must stop: the numbers of the first element
+// and triangle past its range. Over the whole text, the model's counts.
+struct FillEnds {
+    unsigned int vertices, normals, texcoords, triangles;
+};
+
+// Faces whose texture coordinates or normals were dropped for an index
+// that is 0 or outside its array; the file gets one warning for them.
+struct Dropped {
+    unsigned int texcoordfaces, normalfaces;
+    const char* first;  // where the first such index stands, null while there is none
+};
+
+// What the filling pass carries from line to line.
+struct Filling {
+    KivModel* model;
+    const Scanner* scanner;
+    KivError* error;
+    FillState state;
+    FillEnds ends;
+    const char* faceat;  // the face being read, for messages on numbers it lacks
+    Dropped dropped;
+    IndexLimits limits;  // of the model's arrays, for the noted faces
+    // Elements and triangles met that found no room inside the ends (the
+    // passes disagree on a malformed line), and so were not stored.
+    size_t refused;
+    DeferredLines* deferred;  // when given, the usemtl lines and group switches go there
+};
+
+// A filling of `model` (its arrays allocated) from the start of the text,
+// stores up to its counts, every line carried out at once.
+Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error);
+
+// Fills from the lines of s from s.p to s.end, from f.state on.
+bool fillLines(Filling& f, Scanner& s, NoteReader& notes);
+
+// After the filling pass over the whole text (`text`), which ended at
+// triangle number `triangles`: the triangles it did not meet left out of
+// the count, and the warning for the dropped families.
+void finishFill(KivModel* model, const char* text, unsigned int triangles, const Dropped& dropped);
+
+// The whole read on the caller's thread: the counting pass, the arrays, the
+// filling pass.
+bool readWhole(KivModel* model, const char* text, size_t length, KivError* error);
+
+}  // namespace kiv::internal
+
+#endif

@@ -1,0 +1,600 @@
+// The chunked OBJ read. The text is split at line starts where the reader on
+// one thread is between two statements whatever came before: a line that
+// begins with a letter no number reader takes (or '#'), after a line whose
+// last word holds no 'f' (a face keyword at a line's end reads its first
+// corner from the next line). So each chunk reads alone exactly as the
+// whole text reads there, and the passes run over every chunk at once:
+//   1. counting: each chunk counts its elements and triangles and notes its
+//      plain faces; its mtllib and g lines are only kept;
+//   2. merge, in file order: the kept lines replayed as the counting pass
+//      would have met them (libraries read, groups created and counted, the
+//      same failures), the chunks' start numbers summed, the arrays
+//      allocated;
+//   3. filling: each task (a run of chunks) stores from its start numbers,
+//      only inside its own ranges, through a group list of its own whose
+//      lists are its slices of the model's; usemtl lines and group switches
+//      are kept;
+//   4. check and replay: a task that did not meet exactly what its chunks
+//      counted (the passes disagree on a malformed line) would have left the
+//      tasks after it at wrong numbers, and the whole filling pass runs
+//      again on this thread; otherwise the kept lines are replayed in file
+//      order (the materials, the messages), and the warning is summed.
+// A chunk whose counting fails makes the whole read go on one thread, before
+// any library is read or anything printed.
+#include "kiv/read_obj_chunks.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "kiv/allocate.h"
+#include "kiv/kiv.h"
+#include "kiv/obj_passes.h"
+#include "kiv/records.h"
+
+using namespace kiv::internal;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Threads and chunk sizes
+// ---------------------------------------------------------------------------
+
+// Texts from this size on are read in chunks: below it the threads' start
+// costs more than they save, and the application's models stay below it.
+constexpr size_t CHUNKED_READ_BYTES = size_t{8} << 20;
+
+// Chunks per thread, so that threads that finish early take more, and the
+// least a chunk holds.
+constexpr size_t CHUNKS_PER_THREAD = 4;
+constexpr size_t SMALLEST_CHUNK = size_t{256} << 10;
+
+// The most threads KIV_THREADS asks for that are taken.
+constexpr unsigned int MOST_THREADS = 256;
+
+// The group lists of the filling tasks take at most this share of the text's
+// size (and at least the floor), which bounds the tasks of a file of many
+// groups.
+constexpr size_t SHADOW_SHARE = 32;
+constexpr size_t SHADOW_FLOOR = size_t{256} << 10;
+
+// How far back over blanks a chunk start looks for the last word before it.
+constexpr ptrdiff_t BLANK_LOOK = 4096;
+
+size_t testChunkBytes = 0;
+unsigned int testThreads = 0;
+ChunkedReads tally = {0, 0, 0};
+
+// KIV_THREADS when it is a positive decimal number (digits alone), else 0.
+unsigned int threadsAsked() {
+    const char* text = std::getenv("KIV_THREADS");
+    if (!text || !*text) return 0;
+    unsigned int value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (!isDigit(static_cast<unsigned char>(*p))) return 0;
+        value = value * 10 + static_cast<unsigned int>(*p - '0');
+        if (value > MOST_THREADS) value = MOST_THREADS + 1;
+    }
+    return value > MOST_THREADS ? MOST_THREADS : value;
+}
+
+// Runs work(context, i) for every i below `count` on up to `threads`
+// threads, the caller's among them, each taking the next i as it finishes
+// one. A thread that cannot be started leaves its share to the others.
+struct Workers {
+    std::atomic<size_t> next;
+    size_t count;
+    void (*work)(void* context, size_t index);
+    void* context;
+};
+
+void* runWorker(void* argument) {
+    Workers* workers = static_cast<Workers*>(argument);
+    for (;;) {
+        size_t index = workers->next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= workers->count) return nullptr;
+        workers->work(workers->context, index);
+    }
+}
+
+void runOnThreads(unsigned int threads, size_t count, void (*work)(void*, size_t), void* context) {
+    Workers workers;
+    workers.next.store(0, std::memory_order_relaxed);
+    workers.count = count;
+    workers.work = work;
+    workers.context = context;
+    if (threads > count) threads = static_cast<unsigned int>(count);
+    pthread_t helpers[MOST_THREADS];
+    unsigned int started = 0;
+    while (started + 1 < threads && pthread_create(&helpers[started], nullptr, runWorker, &workers) == 0) ++started;
+    runWorker(&workers);
+    for (unsigned int i = 0; i < started; ++i) pthread_join(helpers[i], nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Chunk starts
+// ---------------------------------------------------------------------------
+
+// Whether a chunk may begin at the line start p (p > text): no blank and
+// nothing a number read could take there (a sign, a digit, a point, "inf",
+// "nan"), and before it no word whose last 127 characters hold an 'f' (the
+// one token a statement reads past a line end is a face's first corner).
+bool chunkMayBeginAt(const char* text, const char* p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const unsigned char lower = c | 0x20;
+    if (c != '#' && (lower < 'a' || lower > 'z' || lower == 'i' || lower == 'n')) return false;
+    const char* r = p;
+    while (r > text && isBlank(static_cast<unsigned char>(r[-1])))
+        if (p - --r > BLANK_LOOK) return false;
+    for (size_t i = 0; i < TOKEN_LIMIT && r > text && !isBlank(static_cast<unsigned char>(r[-1])); ++i)
+        if (*--r == 'f') return false;
+    return true;
+}
+
+// The next line start from p on that a chunk may begin at, or `end`.
+const char* nextChunkStart(const char* text, const char* p, const char* end) {
+    if (p >= end) return end;
+    if (p[-1] != '\n') {
+        const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!newline) return end;
+        p = static_cast<const char*>(newline) + 1;
+    }
+    while (p < end && !chunkMayBeginAt(text, p)) {
+        const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (!newline) return end;
+        p = static_cast<const char*>(newline) + 1;
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Chunks and their tallies
+// ---------------------------------------------------------------------------
+
+// A group's triangles in one chunk (groups by their number in order of
+// creation).
+struct Share {
+    unsigned int group;
+    unsigned int triangles;
+};
+
+struct Chunk {
+    const char* begin;
+    const char* end;
+    // The counting pass over the chunk alone.
+    bool counted;
+    CountState tally;
+    FaceNotes notes;
+    DeferredLines lines;
+    // From the merge: the chunk's start numbers, the group current at its
+    // start and end, and where its shares lie.
+    unsigned int vertices, normals, texcoords, triangles;
+    unsigned int startgroup, endgroup;
+    size_t firstshare, shares;
+};
+
+// A run of chunks the filling pass takes on one thread.
+struct FillTask {
+    size_t first, last;  // chunks
+    KivModel view;       // the model with the task's own group list
+    KivGroup* groups;    // that list, in the model's list order
+    FillEnds ends;
+    bool filled;
+    KivError error;
+    FillState state;
+    Dropped dropped;
+    size_t refused;
+    DeferredLines lines;
+};
+
+struct ChunkedRead {
+    KivModel* model;
+    const char* text;
+    const char* end;
+    Chunk* chunks;
+    size_t chunkcount;
+    std::atomic<size_t> failed;  // the first chunk or task that failed, SIZE_MAX while none
+    Share* shares;
+    size_t sharecount, sharecapacity;
+    KivGroup** groups;  // the model's groups in list order
+    unsigned int groupcount;
+    FillTask* tasks;
+    size_t taskcount;
+    KivGroup* shadows;
+};
+
+void noteFailure(std::atomic<size_t>& failed, size_t index) {
+    size_t seen = failed.load(std::memory_order_relaxed);
+    while (index < seen && !failed.compare_exchange_weak(seen, index, std::memory_order_relaxed)) {
+    }
+}
+
+void countChunk(void* context, size_t index) {
+    ChunkedRead& read = *static_cast<ChunkedRead*>(context);
+    Chunk& chunk = read.chunks[index];
+    if (index > read.failed.load(std::memory_order_relaxed)) return;
+    Scanner s{read.text, chunk.begin, chunk.end};
+    chunk.notes.last = chunk.begin;
+    chunk.tally = CountState{0, 0, 0, 0, nullptr, 0, 0};
+    chunk.counted = countLines(read.model, s, chunk.tally, &chunk.notes, &chunk.lines, nullptr);
+    if (!chunk.counted) noteFailure(read.failed, index);
+}
+
+bool addShare(ChunkedRead& read, unsigned int group, size_t triangles) {
+    if (triangles == 0) return true;
+    if (read.sharecount == read.sharecapacity) {
+        size_t capacity = read.sharecapacity ? 2 * read.sharecapacity : 256;
+        Share* grown =
+            static_cast<Share*>(resizeArray(read.shares, capacity, sizeof(Share), "kivReadOBJ", "the shares", nullptr));
+        if (!grown) return false;
+        read.shares = grown;
+        read.sharecapacity = capacity;
+    }
+    read.shares[read.sharecount++] = Share{group, static_cast<unsigned int>(triangles)};
+    return true;
+}
+
+// While the merge runs, a group's trianglecapacity holds its number in order
+// of creation; allocating the lists gives it its meaning.
+unsigned int groupNumber(const KivGroup* group) { return group->trianglecapacity; }
+
+// The counting pass's lines left by the chunks, met in file order as the
+// pass over the whole text meets them, and its ending. False with `error`
+// filled as that pass fails; *room false when the merge's own tallies found
+// no room (the read then goes on one thread).
+bool mergeCounts(ChunkedRead& read, KivError* error, bool* room) {
+    KivModel* model = read.model;
+    *room = true;
+    KivGroup* group = ensureGroup(model, "default", "kivReadOBJ", error);
+    if (!group) return false;
+    group->trianglecapacity = 0;
+    unsigned int groupbase = group->trianglecount;
+    size_t groupstart = 0;
+    CountState totals{0, 0, 0, 0, nullptr, 0, 0};
+    char line[TOKEN_LIMIT + 1];
+    for (size_t k = 0; k < read.chunkcount; ++k) {
+        Chunk& chunk = read.chunks[k];
+        // Sums past 32 bits fail below, before anything uses them.
+        chunk.vertices = static_cast<unsigned int>(totals.vertices);
+        chunk.normals = static_cast<unsigned int>(totals.normals);
+        chunk.texcoords = static_cast<unsigned int>(totals.texcoords);
+        chunk.triangles = static_cast<unsigned int>(totals.triangles);
+        chunk.startgroup = groupNumber(group);
+        chunk.firstshare = read.sharecount;
+        size_t segment = totals.triangles;  // where the current group's triangles in this chunk begin
+        for (size_t i = 0; i < chunk.lines.count; ++i) {
+            const DeferredLine& kept = chunk.lines.lines[i];
+            Scanner s{read.text, kept.at, read.end};
+            if (kept.kind == DEFERRED_LIBRARY) {
+                const char* name = readNameArgument(s, line);
+                std::free(model->libraryname);
+                model->libraryname = copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error);
+                if (!model->libraryname || !kivReadMTLChecked(model, name, error)) return false;
+                continue;
+            }
+            readGroupName(s, line);
+            if (std::strcmp(group->name, line) == 0) continue;
+            const size_t at = totals.triangles + kept.triangles;
+            if (!settleGroup(model, group, groupbase, at - groupstart, error)) return false;
+            if (!addShare(read, groupNumber(group), at - segment)) *room = false;
+            segment = at;
+            const unsigned int before = model->groupcount;
+            group = ensureGroup(model, line, "kivReadOBJ", error);
+            if (!group) return false;
+            if (model->groupcount != before) group->trianglecapacity = before;
+            groupbase = group->trianglecount;
+            groupstart = at;
+        }
+        totals.vertices += chunk.tally.vertices;
+        totals.normals += chunk.tally.normals;
+        totals.texcoords += chunk.tally.texcoords;
+        totals.triangles += chunk.tally.triangles;
+        if (!addShare(read, groupNumber(group), totals.triangles - segment)) *room = false;
+        chunk.shares = read.sharecount - chunk.firstshare;
+        chunk.endgroup = groupNumber(group);
+    }
+    if (!settleGroup(model, group, groupbase, totals.triangles - groupstart, error)) return false;
+    return finishCount(model, totals, error);
+}
+
+// ---------------------------------------------------------------------------
+// Filling
+// ---------------------------------------------------------------------------
+
+// The tasks' own group lists: for each task a copy of the model's list whose
+// triangle lists are the task's slices of the model's, each as long as the
+// task's chunks counted for it. False when there is no room.
+bool makeTasks(ChunkedRead& read, size_t taskcount) {
+    KivModel* model = read.model;
+    const unsigned int groups = model->groupcount;
+    read.groupcount = groups;
+    read.groups =
+        static_cast<KivGroup**>(allocateArray(groups, sizeof(KivGroup*), 0, "kivReadOBJ", "the groups", nullptr));
+    read.tasks = static_cast<FillTask*>(
+        allocateArray(taskcount, sizeof(FillTask), ALLOCATE_ZEROED, "kivReadOBJ", "the filling tasks", nullptr));
+    read.shadows = static_cast<KivGroup*>(allocateArray(taskcount * groups, sizeof(KivGroup), ALLOCATE_ZEROED,
+                                                        "kivReadOBJ", "the tasks' groups", nullptr));
+    size_t* used = static_cast<size_t*>(
+        allocateArray(groups, sizeof(size_t), ALLOCATE_ZEROED, "kivReadOBJ", "the groups' slices", nullptr));
+    if (!read.groups || !read.tasks || !read.shadows || !used) {
+        std::free(used);
+        return false;
+    }
+    read.taskcount = taskcount;
+    unsigned int j = 0;
+    for (KivGroup* g = model->groups; g; g = g->next) read.groups[j++] = g;
+    for (size_t t = 0; t < taskcount; ++t) {
+        FillTask& task = read.tasks[t];
+        task.first = read.chunkcount * t / taskcount;
+        task.last = read.chunkcount * (t + 1) / taskcount;
+        task.view = *model;
+        task.groups = read.shadows + t * groups;
+        task.view.groups = task.groups;
+        for (j = 0; j < groups; ++j) {
+            const KivGroup* real = read.groups[j];
+            // The number of group j in order of creation is groups - 1 - j.
+            const size_t slice = used[groups - 1 - j];
+            task.groups[j] = KivGroup{real->name,
+                                      0,
+                                      real->triangles ? real->triangles + slice : nullptr,
+                                      0,
+                                      j + 1 < groups ? &task.groups[j + 1] : nullptr,
+                                      0};
+        }
+        for (size_t k = task.first; k < task.last; ++k) {
+            const Chunk& chunk = read.chunks[k];
+            for (size_t i = 0; i < chunk.shares; ++i) {
+                const Share& share = read.shares[chunk.firstshare + i];
+                task.groups[groups - 1 - share.group].trianglecapacity += share.triangles;
+                used[share.group] += share.triangles;
+            }
+        }
+        if (t + 1 < taskcount) {
+            const Chunk& next = read.chunks[task.last];
+            task.ends = FillEnds{next.vertices, next.normals, next.texcoords, next.triangles};
+        } else {
+            task.ends = FillEnds{model->vertexcount, model->normalcount, model->texcoordcount, model->trianglecount};
+        }
+    }
+    std::free(used);
+    return true;
+}
+
+void fillTask(void* context, size_t index) {
+    ChunkedRead& read = *static_cast<ChunkedRead*>(context);
+    FillTask& task = read.tasks[index];
+    if (index > read.failed.load(std::memory_order_relaxed)) return;
+    const Chunk& first = read.chunks[task.first];
+    Scanner s{read.text, first.begin, first.end};
+    Filling f = startFilling(&task.view, &s, &task.error);
+    f.state = FillState{first.vertices,
+                        first.normals,
+                        first.texcoords,
+                        first.triangles,
+                        &task.groups[read.groupcount - 1 - first.startgroup],
+                        0};
+    f.ends = task.ends;
+    f.deferred = &task.lines;
+    task.filled = true;
+    for (size_t k = task.first; k < task.last && task.filled; ++k) {
+        const Chunk& chunk = read.chunks[k];
+        s = Scanner{read.text, chunk.begin, chunk.end};
+        NoteReader notes = readNotes(&chunk.notes, chunk.begin);
+        task.filled = fillLines(f, s, notes);
+    }
+    task.state = f.state;
+    task.dropped = f.dropped;
+    task.refused = f.refused;
+    if (!task.filled) noteFailure(read.failed, index);
+}
+
+// Whether task t met exactly what its chunks counted, so that the task
+// after it began where the filling pass over the whole text would have.
+bool metItsCounts(const ChunkedRead& read, const FillTask& task) {
+    const FillState& state = task.state;
+    const FillEnds& ends = task.ends;
+    if (task.refused != 0 || state.vertices != ends.vertices || state.normals != ends.normals ||
+        state.texcoords != ends.texcoords || state.triangles != ends.triangles)
+        return false;
+    const unsigned int groups = read.groupcount;
+    if (state.group != &task.groups[groups - 1 - read.chunks[task.last - 1].endgroup]) return false;
+    for (unsigned int j = 0; j < groups; ++j)
+        if (task.groups[j].trianglecount != task.groups[j].trianglecapacity) return false;
+    return true;
+}
+
+// The usemtl lines and group switches of tasks 0 to `last`, carried out in
+// file order as the filling pass meets them.
+void replayFilling(ChunkedRead& read, size_t last) {
+    KivModel* model = read.model;
+    const unsigned int groups = read.groupcount;
+    KivGroup* group = read.groups[groups - 1];  // "default", the first made
+    unsigned int material = 0;
+    char line[TOKEN_LIMIT + 1];
+    for (size_t t = 0; t <= last; ++t) {
+        const FillTask& task = read.tasks[t];
+        for (size_t i = 0; i < task.lines.count; ++i) {
+            const DeferredLine& kept = task.lines.lines[i];
+            if (kept.kind == DEFERRED_GROUP) {
+                group = read.groups[kept.group - task.groups];
+            } else {
+                Scanner s{read.text, kept.at, read.end};
+                material = kivFindMaterial(model, readNameArgument(s, line));
+            }
+            group->material = material;
+        }
+    }
+}
+
+// The filling pass over the whole text on this thread, chunk after chunk
+// with each chunk's notes, into arrays that hold nothing yet.
+bool fillInOrder(ChunkedRead& read, KivError* error) {
+    KivModel* model = read.model;
+    Scanner s{read.text, read.text, read.end};
+    Filling f = startFilling(model, &s, error);
+    for (size_t k = 0; k < read.chunkcount; ++k) {
+        const Chunk& chunk = read.chunks[k];
+        s = Scanner{read.text, chunk.begin, chunk.end};
+        NoteReader notes = readNotes(&chunk.notes, chunk.begin);
+        if (!fillLines(f, s, notes)) return false;
+    }
+    finishFill(model, read.text, f.state.triangles, f.dropped);
+    return true;
+}
+
+// The arrays back to the zeros they were allocated with.
+void clearArrays(KivModel* model) {
+    std::memset(model->vertices, 0, 3 * (size_t{model->vertexcount} + 1) * sizeof(float));
+    if (model->normals) std::memset(model->normals, 0, 3 * (size_t{model->normalcount} + 1) * sizeof(float));
+    if (model->texcoords) std::memset(model->texcoords, 0, 2 * (size_t{model->texcoordcount} + 1) * sizeof(float));
+    std::memset(model->triangles, 0, size_t{model->trianglecount ? model->trianglecount : 1} * sizeof(KivTriangle));
+    for (KivGroup* g = model->groups; g; g = g->next)
+        if (g->triangles) std::memset(g->triangles, 0, size_t{g->trianglecapacity} * sizeof(unsigned int));
+}
+
+// The filling pass in tasks on `threads` threads, or on this one where they
+// cannot be shown to agree with it.
+bool fillInTasks(ChunkedRead& read, unsigned int threads, KivError* error) {
+    KivModel* model = read.model;
+    const size_t groups = model->groupcount;
+    const size_t budget = std::max(SHADOW_FLOOR, static_cast<size_t>(read.end - read.text) / SHADOW_SHARE);
+    size_t taskcount = std::min(read.chunkcount, budget / (groups * sizeof(KivGroup)));
+    if (taskcount < 2 || !makeTasks(read, taskcount)) return fillInOrder(read, error);
+    read.failed.store(SIZE_MAX, std::memory_order_relaxed);
+    runOnThreads(threads, taskcount, fillTask, &read);
+    for (size_t t = 0; t < taskcount; ++t) {
+        FillTask& task = read.tasks[t];
+        if (!task.filled) {
+            // A refused index is the read's failure when the task began and
+            // went on as the pass over the whole text: the messages of the
+            // lines before it come first, as there.
+            if (task.error.status == 0 || task.refused != 0) break;
+            ++tally.filledinchunks;
+            replayFilling(read, t);
+            *error = task.error;
+            return false;
+        }
+        if (t + 1 < taskcount && !metItsCounts(read, task)) break;
+        if (t + 1 == taskcount) {
+            ++tally.filledinchunks;
+            replayFilling(read, t);
+            Dropped dropped{0, 0, nullptr};
+            for (size_t u = 0; u < taskcount; ++u) {
+                const Dropped& own = read.tasks[u].dropped;
+                dropped.texcoordfaces += own.texcoordfaces;
+                dropped.normalfaces += own.normalfaces;
+                if (!dropped.first) dropped.first = own.first;
+            }
+            for (unsigned int j = 0; j < groups; ++j) {
+                unsigned int count = 0;
+                for (size_t u = 0; u < taskcount; ++u) count += read.tasks[u].groups[j].trianglecount;
+                read.groups[j]->trianglecount = count;
+            }
+            finishFill(model, read.text, task.state.triangles, dropped);
+            return true;
+        }
+    }
+    clearArrays(model);
+    return fillInOrder(read, error);
+}
+
+void release(ChunkedRead& read) {
+    for (size_t k = 0; k < read.chunkcount; ++k) {
+        releaseNotes(read.chunks[k].notes);
+        releaseDeferred(read.chunks[k].lines);
+    }
+    for (size_t t = 0; t < read.taskcount; ++t) releaseDeferred(read.tasks[t].lines);
+    std::free(read.chunks);
+    std::free(read.shares);
+    std::free(read.groups);
+    std::free(read.tasks);
+    std::free(read.shadows);
+}
+
+// The chunks: the first at the text's start, each next one at the first line
+// start a chunk may begin at from `bytes` after the one before. False when
+// there is no room for them or they are fewer than two.
+bool planChunks(ChunkedRead& read, size_t bytes) {
+    size_t capacity = 0;
+    for (const char* p = read.text; p < read.end;
+         p = nextChunkStart(read.text, static_cast<size_t>(read.end - p) > bytes ? p + bytes : read.end, read.end)) {
+        if (read.chunkcount == capacity) {
+            capacity = capacity ? 2 * capacity : 64;
+            Chunk* grown = static_cast<Chunk*>(
+                resizeArray(read.chunks, capacity, sizeof(Chunk), "kivReadOBJ", "the chunks", nullptr));
+            if (!grown) return false;
+            read.chunks = grown;
+        }
+        Chunk& chunk = read.chunks[read.chunkcount++];
+        std::memset(static_cast<void*>(&chunk), 0, sizeof chunk);
+        chunk.begin = p;
+        if (read.chunkcount > 1) read.chunks[read.chunkcount - 2].end = p;
+    }
+    if (read.chunkcount < 2) return false;
+    read.chunks[read.chunkcount - 1].end = read.end;
+    return true;
+}
+
+}  // namespace
+
+namespace kiv::internal {
+
+unsigned int readerThreads(size_t length) {
+    if (testChunkBytes) return testThreads;
+    if (length < CHUNKED_READ_BYTES) return 1;
+    unsigned int threads = threadsAsked();
+    if (threads == 0) threads = std::min(std::thread::hardware_concurrency(), MOST_THREADS);
+    return threads ? threads : 1;
+}
+
+ChunkedReads chunkedReadsForTests() {
+    ChunkedReads reads = tally;
+    tally = ChunkedReads{0, 0, 0};
+    return reads;
+}
+
+void setChunksForTests(size_t chunkbytes, unsigned int threads) {
+    testChunkBytes = chunkbytes;
+    testThreads = std::min(std::max(threads, 1u), MOST_THREADS);
+}
+
+bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int threads, KivError* error) {
+    const char* end = text + length;
+    size_t bytes = testChunkBytes;
+    if (!bytes) bytes = std::max(SMALLEST_CHUNK, length / (size_t{threads} * CHUNKS_PER_THREAD));
+    ChunkedRead read{};
+    read.model = model;
+    read.text = text;
+    read.end = end;
+    if (!planChunks(read, bytes)) {
+        std::free(read.chunks);
+        return readWhole(model, text, length, error);
+    }
+    const size_t count = read.chunkcount;
+    ++tally.reads;
+
+    read.failed.store(SIZE_MAX, std::memory_order_relaxed);
+    runOnThreads(threads, count, countChunk, &read);
+    bool filled;
+    if (read.failed.load(std::memory_order_relaxed) != SIZE_MAX) {
+        // A chunk's counting failed: the read on one thread meets the
+        // failure in its place, and all that comes before it.
+        filled = readWhole(model, text, length, error);
+    } else {
+        ++tally.counted;
+        // Without room for the merge's tallies of the groups the filling
+        // pass runs on this thread, which needs none.
+        bool room;
+        filled = mergeCounts(read, error, &room) && allocateArrays(model, error) &&
+                 (room ? fillInTasks(read, threads, error) : fillInOrder(read, error));
+    }
+    release(read);
+    return filled;
+}
+
+}  // namespace kiv::internal
