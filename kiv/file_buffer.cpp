@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "kiv/allocate.h"
+#include "kiv/threads.h"
 
 namespace kiv::internal {
 
@@ -41,6 +42,22 @@ LoadResult readAll(int fd, size_t capacity, FileBuffer* buffer, const char* func
     buffer->text = text;
     buffer->length = length;
     return FILE_LOADED;
+}
+
+// The stretch of a mapping one thread drops at a time (a whole number of
+// pages).
+constexpr size_t DROP_BYTES = size_t{4} << 20;
+
+struct Mapping {
+    char* text;
+    size_t length;
+};
+
+void dropPages(void* context, size_t index) {
+    const Mapping& mapping = *static_cast<const Mapping*>(context);
+    const size_t begin = index * DROP_BYTES;
+    const size_t end = begin + DROP_BYTES < mapping.length ? begin + DROP_BYTES : mapping.length;
+    madvise(mapping.text + begin, end - begin, MADV_DONTNEED);
 }
 
 }  // namespace
@@ -77,10 +94,16 @@ LoadResult loadFile(const char* path, FileBuffer* buffer, const char* function, 
     return result;
 }
 
-void releaseFile(FileBuffer* buffer) {
-    if (buffer->mapped)
-        munmap(const_cast<char*>(buffer->text), buffer->length);
-    else
+void releaseFile(FileBuffer* buffer, unsigned int threads) {
+    if (buffer->mapped) {
+        // Unmapping lets go of the mapped pages one by one on this thread
+        // (about 9 ms for 100 MB); dropped stretch by stretch on several
+        // threads first, they are gone in a fraction of that.
+        Mapping mapping{const_cast<char*>(buffer->text), buffer->length};
+        if (threads > 1 && mapping.length >= 2 * DROP_BYTES)
+            runOnThreads(threads, (mapping.length + DROP_BYTES - 1) / DROP_BYTES, dropPages, &mapping);
+        munmap(mapping.text, mapping.length);
+    } else
         std::free(const_cast<char*>(buffer->text));
     buffer->text = nullptr;
     buffer->length = 0;

@@ -26,7 +26,9 @@ enum LoadResult {
 // message of a failed allocation.
 LoadResult loadFile(const char* path, FileBuffer* buffer, const char* function, KivError* error);
 
-void releaseFile(FileBuffer* buffer);
+// Releases the text; a large mapping's pages are dropped on up to `threads`
+// threads first.
+void releaseFile(FileBuffer* buffer, unsigned int threads = 1);
 
 }  // namespace kiv::internal
 

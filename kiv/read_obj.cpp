@@ -743,7 +743,7 @@ KivModel* kivReadOBJChecked(const char* filename, KivError* error) {
         return nullptr;
     }
     KivModel* model = kivParseOBJ(file.text, file.length, filename, error);
-    releaseFile(&file);
+    releaseFile(&file, readerThreads(file.length));
     return model;
 }
 

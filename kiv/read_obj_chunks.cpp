@@ -23,8 +23,6 @@
 // any library is read or anything printed.
 #include "kiv/read_obj_chunks.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -36,6 +34,7 @@
 #include "kiv/kiv.h"
 #include "kiv/obj_passes.h"
 #include "kiv/records.h"
+#include "kiv/threads.h"
 
 using namespace kiv::internal;
 
@@ -53,9 +52,6 @@ constexpr size_t CHUNKED_READ_BYTES = size_t{8} << 20;
 // least a chunk holds.
 constexpr size_t CHUNKS_PER_THREAD = 4;
 constexpr size_t SMALLEST_CHUNK = size_t{256} << 10;
-
-// The most threads KIV_THREADS asks for that are taken.
-constexpr unsigned int MOST_THREADS = 256;
 
 // The group lists of the filling tasks take at most this share of the text's
 // size (and at least the floor), which bounds the tasks of a file of many
@@ -81,39 +77,6 @@ unsigned int threadsAsked() {
         if (value > MOST_THREADS) value = MOST_THREADS + 1;
     }
     return value > MOST_THREADS ? MOST_THREADS : value;
-}
-
-// Runs work(context, i) for every i below `count` on up to `threads`
-// threads, the caller's among them, each taking the next i as it finishes
-// one. A thread that cannot be started leaves its share to the others.
-struct Workers {
-    std::atomic<size_t> next;
-    size_t count;
-    void (*work)(void* context, size_t index);
-    void* context;
-};
-
-void* runWorker(void* argument) {
-    Workers* workers = static_cast<Workers*>(argument);
-    for (;;) {
-        size_t index = workers->next.fetch_add(1, std::memory_order_relaxed);
-        if (index >= workers->count) return nullptr;
-        workers->work(workers->context, index);
-    }
-}
-
-void runOnThreads(unsigned int threads, size_t count, void (*work)(void*, size_t), void* context) {
-    Workers workers;
-    workers.next.store(0, std::memory_order_relaxed);
-    workers.count = count;
-    workers.work = work;
-    workers.context = context;
-    if (threads > count) threads = static_cast<unsigned int>(count);
-    pthread_t helpers[MOST_THREADS];
-    unsigned int started = 0;
-    while (started + 1 < threads && pthread_create(&helpers[started], nullptr, runWorker, &workers) == 0) ++started;
-    runWorker(&workers);
-    for (unsigned int i = 0; i < started; ++i) pthread_join(helpers[i], nullptr);
 }
 
 // ---------------------------------------------------------------------------
