@@ -98,8 +98,10 @@ check_format() {
     echo "Format: ${#files[@]} files clean"
 }
 
-# FUZZ_TARGETS: target name and the corpus and dictionary it starts from.
-FUZZ_TARGETS=(obj mtl ppm)
+# FUZZ_TARGETS: target names; each starts from fuzz/corpus/NAME and
+# fuzz/NAME.dict, or from those of the input kind FUZZ_INPUTS names for it.
+FUZZ_TARGETS=(obj obj_chunks mtl ppm)
+declare -A FUZZ_INPUTS=([obj_chunks]=obj)
 
 # run_fuzz_briefly DIR SECONDS: runs every fuzz target in parallel for SECONDS
 # each, from a scratch copy of the committed corpus (which stays as it is).
@@ -111,9 +113,10 @@ run_fuzz_briefly() {
     rm -rf "$work"
     local pids=()
     for target in "${FUZZ_TARGETS[@]}"; do
+        local inputs=${FUZZ_INPUTS[$target]:-$target}
         mkdir -p "$work/$target/corpus" "$work/$target/findings"
-        "$dir/fuzz_$target" "$work/$target/corpus" "fuzz/corpus/$target" \
-            -dict="fuzz/$target.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        "$dir/fuzz_$target" "$work/$target/corpus" "fuzz/corpus/$inputs" \
+            -dict="fuzz/$inputs.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -close_fd_mask=1 -print_final_stats=1 \
             -artifact_prefix="$work/$target/findings/" >"$work/$target/log" 2>&1 &
         pids+=($!)
@@ -131,4 +134,25 @@ run_fuzz_briefly() {
         i=$((i + 1))
     done
     return $failed
+}
+
+# build_thread_sanitized DIR TARGET...: the targets built from scratch in DIR
+# with clang and ThreadSanitizer (the test command's race stage); the fuzz
+# targets are among them, to replay inputs.
+build_thread_sanitized() {
+    local dir=$1
+    shift
+    rm -rf "$dir"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOWEL_BENCH=OFF -DTARNOWEL_FUZZ=ON \
+        -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+    cmake --build "$dir" -j "$(nproc)" --target "$@"
+}
+
+# export_thread_sanitizer_options PREFIX: options for programs built with
+# ThreadSanitizer: the first report ends the run with status 66, the report
+# written to PREFIX.PID (tests may have caught the standard error stream).
+export_thread_sanitizer_options() {
+    export PATH="/usr/lib/llvm-14/bin:$PATH"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$1"
 }

@@ -3,7 +3,8 @@
 # builds everything from scratch and runs every test under an X server of its
 # own; the library's tests again in its portable build (KIV_SIMD=OFF); then
 # the whole suite again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of each reader's fuzz target.
+# UndefinedBehaviorSanitizer; the chunked OBJ reader's differential tests
+# built with ThreadSanitizer; and a short run of each reader's fuzz target.
 # FUZZ_SECONDS sets the length of each fuzz run (default 45; 0 skips them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +33,19 @@ bash tests/consumer/check_package.sh
 echo "Testing the sanitizer build (ASan+UBSan)"
 configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOWEL_SANITIZE=ON -DTARNOWEL_BENCH=OFF
 (export_sanitizer_options; ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)")
+
+echo "Testing the OBJ reader on several threads under ThreadSanitizer"
+build_thread_sanitized build-tsan kiv_tests make_models fuzz_obj_chunks
+(
+    export_thread_sanitizer_options "$PWD/build-tsan/race-report"
+    races() {
+        cat build-tsan/race-report.* >&2 2>/dev/null
+        exit 1
+    }
+    build-tsan/tests/kiv_tests --gtest_filter='ReadOBJChunks.*' || races
+    # The chunked reader's fuzz target over its committed inputs.
+    build-tsan/fuzz_obj_chunks -runs=0 -close_fd_mask=1 fuzz/corpus/obj || races
+)
 
 fuzz_seconds=${FUZZ_SECONDS:-45}
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fuzz/model_compare.h"
 #include "kiv/read_obj_chunks.h"
 #include "kiv/test_support.h"
 
@@ -32,119 +33,66 @@ const char aLibrary[] =
     "newmtl blue\nKd 0 0 1\nillum 2\n";
 const char bLibrary[] = "Kd 0.5 0.5 0.5\nnewmtl green\nKd 0 1 0\nNs 1000\n";
 
-std::string hex(const void* bytes, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    const unsigned char* p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < size; ++i) {
-        text += digits[p[i] >> 4];
-        text += digits[p[i] & 15];
-    }
-    return text;
-}
-
-template <typename T>
-std::string hexOf(const T& value) {
-    return hex(&value, sizeof value);
-}
-
-// Everything a model holds, one line per record, floats by their bits.
-std::vector<std::string> describe(const KivModel* m) {
-    std::vector<std::string> lines;
-    auto floats = [&](const char* what, const float* array, size_t count, int width) {
-        lines.push_back(std::string(what) + (array ? " present" : " null"));
-        for (size_t k = 0; array && k <= count; ++k)
-            lines.push_back(std::string(what) + " " + std::to_string(k) + " " + hex(array + width * k, width * 4));
-    };
-    lines.push_back("sourcepath " + std::string(m->sourcepath ? m->sourcepath : "(null)"));
-    lines.push_back("libraryname " + std::string(m->libraryname ? m->libraryname : "(null)"));
-    lines.push_back("counts " + std::to_string(m->vertexcount) + " " + std::to_string(m->normalcount) + " " +
-                    std::to_string(m->texcoordcount) + " " + std::to_string(m->facetnormcount) + " " +
-                    std::to_string(m->trianglecount) + " " + std::to_string(m->materialcount) + " " +
-                    std::to_string(m->groupcount));
-    floats("v", m->vertices, m->vertexcount, 3);
-    floats("vn", m->normals, m->normalcount, 3);
-    floats("vt", m->texcoords, m->texcoordcount, 2);
-    floats("facet", m->facetnorms, m->facetnormcount, 3);
-    for (unsigned int t = 0; t < m->trianglecount; ++t)
-        lines.push_back("triangle " + std::to_string(t) + " " + hexOf(m->triangles[t]));
-    for (unsigned int i = 0; m->materials && i < m->materialcount; ++i) {
-        const KivMaterial& material = m->materials[i];
-        lines.push_back("material " + std::to_string(i) + " " + (material.name ? material.name : "(null)") + " " +
-                        hex(material.diffuse, 16) + hex(material.ambient, 16) + hex(material.specular, 16) +
-                        hexOf(material.shininess));
-    }
-    for (const KivGroup* g = m->groups; g; g = g->next) {
-        std::string line = "group [" + std::string(g->name) + "] material " + std::to_string(g->material) + " count " +
-                           std::to_string(g->trianglecount) + " capacity " + std::to_string(g->trianglecapacity) + ":";
-        for (unsigned int i = 0; i < g->trianglecapacity; ++i) line += " " + std::to_string(g->triangles[i]);
-        lines.push_back(line);
-    }
-    lines.push_back("placement " + hex(m->placement, 12));
-    return lines;
-}
-
-// One read: the model as described, what it printed, how it failed.
+// One read: the model (null when it failed), what it printed, how it failed.
 struct Read {
-    std::vector<std::string> model;
+    KivModel* model = nullptr;
     std::string out, err;
-    bool failed = false;
     KivError error{};
+    Read() = default;
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+    ~Read() {
+        if (model) kivDeleteModel(model);
+    }
 };
 
 template <typename Reader>
-Read readWith(size_t chunkbytes, const Reader& reader) {
+void readWith(size_t chunkbytes, const Reader& reader, Read& read) {
     setChunksForTests(chunkbytes, THREADS);
-    Read read;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    KivModel* model = reader(&read.error);
+    read.model = reader(&read.error);
     std::fflush(stdout);
     std::fflush(stderr);
     read.out = testing::internal::GetCapturedStdout();
     read.err = testing::internal::GetCapturedStderr();
     setChunksForTests(0, 0);
-    read.failed = model == nullptr;
-    if (model) {
-        read.model = describe(model);
-        kivDeleteModel(model);
-    }
-    return read;
 }
 
 void expectSameRead(const Read& one, const Read& chunked, const std::string& what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(chunked.out, one.out);
     EXPECT_EQ(chunked.err, one.err);
-    ASSERT_EQ(chunked.failed, one.failed) << (chunked.failed ? chunked.error.message : one.error.message);
-    if (one.failed) {
+    ASSERT_EQ(!chunked.model, !one.model) << (chunked.model ? one.error.message : chunked.error.message);
+    if (!one.model) {
         EXPECT_STREQ(chunked.error.message, one.error.message);
         EXPECT_EQ(chunked.error.status, one.error.status);
         EXPECT_EQ(chunked.error.tostdout, one.error.tostdout);
         EXPECT_EQ(chunked.error.line, one.error.line);
         return;
     }
-    ASSERT_EQ(chunked.model.size(), one.model.size()) << "records";
-    for (size_t i = 0; i < one.model.size(); ++i)
-        if (chunked.model[i] != one.model[i]) {
-            ADD_FAILURE() << "first difference, record " << i << ":\n  one thread: " << one.model[i]
-                          << "\n  in chunks:  " << chunked.model[i];
-            return;
-        }
+    EXPECT_EQ(modelDifference(one.model, chunked.model), "");
 }
 
-// The text read by kivParseOBJ as if it stood at `path`, on one thread and
-// then in chunks of each size.
+// Reads on one thread, then in chunks of each size, compared.
+template <typename Reader>
+void expectSameReads(const Reader& reader, const std::vector<size_t>& sizes) {
+    Read one;
+    readWith(0, reader, one);
+    for (size_t bytes : sizes) {
+        Read chunked;
+        readWith(bytes, reader, chunked);
+        expectSameRead(one, chunked, "chunks of " + std::to_string(bytes));
+    }
+}
+
+// The text read by kivParseOBJ as if it stood at `path`.
 void expectSameParse(const std::string& text, const std::string& path, const std::vector<size_t>& sizes) {
-    const auto parse = [&](KivError* error) { return kivParseOBJ(text.data(), text.size(), path.c_str(), error); };
-    const Read one = readWith(0, parse);
-    for (size_t bytes : sizes) expectSameRead(one, readWith(bytes, parse), "chunks of " + std::to_string(bytes));
+    expectSameReads([&](KivError* error) { return kivParseOBJ(text.data(), text.size(), path.c_str(), error); }, sizes);
 }
 
 void expectSameFileRead(const std::string& path, const std::vector<size_t>& sizes) {
-    const auto read = [&](KivError* error) { return kivReadOBJChecked(path.c_str(), error); };
-    const Read one = readWith(0, read);
-    for (size_t bytes : sizes) expectSameRead(one, readWith(bytes, read), "chunks of " + std::to_string(bytes));
+    expectSameReads([&](KivError* error) { return kivReadOBJChecked(path.c_str(), error); }, sizes);
 }
 
 const std::vector<size_t> smallSizes = {1, 2, 7, 40, 300};
