@@ -16,28 +16,12 @@
 #include <unistd.h>
 
 #include "fuzz/model_bounds.h"
+#include "fuzz/scratch_libraries.h"
 #include "kiv/kiv.h"
 
 namespace {
 
 std::string sourcepath;
-
-void writeText(const std::string& path, const char* text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::perror(path.c_str());
-        std::abort();
-    }
-    std::fputs(text, file);
-    std::fclose(file);
-}
-
-void removeScratch() {
-    std::string directory = sourcepath.substr(0, sourcepath.rfind('/'));
-    unlink((directory + "/a.mtl").c_str());
-    unlink((directory + "/b.mtl").c_str());
-    rmdir(directory.c_str());
-}
 
 void requireInBounds(const KivModel* model, const char* when) {
     char fault[256];
@@ -97,18 +81,7 @@ void requireSame(const KivModel* a, const KivModel* b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kiv-fuzz-obj-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    std::string directory = pattern;
-    writeText(directory + "/a.mtl",
-              "# two materials\nnewmtl red\nKa 0.1 0 0\nKd 1 0 0\nKs 0.5 0.5 0.5\nNs 250\n"
-              "newmtl blue\nKd 0 0 1\nillum 2\n");
-    writeText(directory + "/b.mtl", "Kd 0.5 0.5 0.5\nnewmtl green\nKd 0 1 0\nNs 1000\n");
-    sourcepath = directory + "/fuzz.obj";
-    std::atexit(removeScratch);
+    sourcepath = makeScratchWithLibraries("/tmp/kiv-fuzz-obj-XXXXXX");
     return 0;
 }
 

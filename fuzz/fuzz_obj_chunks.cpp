@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "fuzz/model_compare.h"
+#include "fuzz/scratch_libraries.h"
 #include "kiv/kiv.h"
 #include "kiv/read_obj_chunks.h"
 
@@ -22,23 +23,6 @@ namespace {
 
 std::string sourcepath;
 int captured = -1;  // where standard output goes while a read runs
-
-void writeText(const std::string& path, const char* text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::perror(path.c_str());
-        std::abort();
-    }
-    std::fputs(text, file);
-    std::fclose(file);
-}
-
-void removeScratch() {
-    std::string directory = sourcepath.substr(0, sourcepath.rfind('/'));
-    unlink((directory + "/a.mtl").c_str());
-    unlink((directory + "/b.mtl").c_str());
-    rmdir(directory.c_str());
-}
 
 struct Read {
     KivModel* model;
@@ -93,18 +77,7 @@ void requireSame(const Read& one, const Read& chunked, size_t chunkbytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kiv-fuzz-obj-chunks-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    std::string directory = pattern;
-    writeText(directory + "/a.mtl",
-              "# two materials\nnewmtl red\nKa 0.1 0 0\nKd 1 0 0\nKs 0.5 0.5 0.5\nNs 250\n"
-              "newmtl blue\nKd 0 0 1\nillum 2\n");
-    writeText(directory + "/b.mtl", "Kd 0.5 0.5 0.5\nnewmtl green\nKd 0 1 0\nNs 1000\n");
-    sourcepath = directory + "/fuzz.obj";
-    std::atexit(removeScratch);
+    sourcepath = makeScratchWithLibraries("/tmp/kiv-fuzz-obj-chunks-XXXXXX");
     captured = memfd_create("fuzz-obj-chunks-output", 0);
     if (captured < 0) {
         std::perror("memfd_create");
