@@ -82,13 +82,16 @@ void releaseDeferred(DeferredLines& deferred);
 // current group's triangles are counted in `triangles` only, and given to
 // the group when another group becomes current or the lines end: its count
 // is then `groupbase`, what it held when it became current, plus the
-// triangles counted since `groupstart`. A pass that leaves its group lines
-// to the caller has no current group (null).
+// triangles counted since `groupstart`. With `deferred` the mtllib and g
+// lines are kept there instead of read: no library is read, no group
+// created or counted (the current group is null), and a failure leaves the
+// error record alone.
 struct CountState {
     size_t vertices, normals, texcoords, triangles;
     KivGroup* group;  // current group
     unsigned int groupbase;
     size_t groupstart;
+    DeferredLines* deferred;
 };
 
 // Gives `group`, which held `base` triangles when it became current, the
@@ -96,11 +99,8 @@ struct CountState {
 bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error);
 
 // Counts the lines of s from s.p to s.end, from `state` on; notes each plain
-// face line in `notes` when given. With `deferred` the mtllib and g lines
-// are kept there instead of read: no library is read, no group created or
-// counted, and a failure leaves `error` alone.
-bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, DeferredLines* deferred,
-                KivError* error);
+// face line in `notes` when given.
+bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, KivError* error);
 
 // After the counting pass over the whole text (`totals`, its current group
 // settled): the counts checked and stored in the model, and every group's
@@ -123,10 +123,12 @@ struct FillState {
     unsigned int material;                      // current material
 };
 
-// Where the stores of a stretch must stop: the numbers of the first element
-// and triangle past its range. Over the whole text, the model's counts.
+// Where the stores of elements must stop: the numbers of the first ones past
+// the stretch's range; over the whole text, the model's counts. Triangles
+// stop at the model's trianglecount (a stretch's own copy of the model
+// holds its end there).
 struct FillEnds {
-    unsigned int vertices, normals, texcoords, triangles;
+    unsigned int vertices, normals, texcoords;
 };
 
 // Faces whose texture coordinates or normals were dropped for an index

@@ -178,6 +178,15 @@ bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_
     return true;
 }
 
+// A g line kept for the caller, unless it repeats the one kept before it.
+__attribute__((noinline)) bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name) {
+    if (deferred.grouped && std::strcmp(deferred.lastgroup, name) == 0) return true;
+    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles, nullptr)) return false;
+    std::strcpy(deferred.lastgroup, name);
+    deferred.grouped = true;
+    return true;
+}
+
 void releaseDeferred(DeferredLines& deferred) {
     std::free(deferred.lines);
     deferred.lines = nullptr;
@@ -196,8 +205,7 @@ bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size
     return true;
 }
 
-bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, DeferredLines* deferred,
-                KivError* error) {
+bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, KivError* error) {
     size_t vertices = state.vertices, normals = state.normals, texcoords = state.texcoords;
     size_t triangles = state.triangles;
     KivGroup* group = state.group;
@@ -238,8 +246,8 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
         case 'm': {
             const char* at = s.p;
             const char* name = readNameArgument(s, line);
-            if (deferred) {
-                if (!deferLine(*deferred, DEFERRED_LIBRARY, at, 0, nullptr)) return false;
+            if (state.deferred) {
+                if (!deferLine(*state.deferred, DEFERRED_LIBRARY, at, 0, nullptr)) return false;
                 break;
             }
             std::free(model->libraryname);
@@ -250,11 +258,8 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
         case 'g': {
             const char* at = s.p;
             readGroupName(s, line);
-            if (deferred) {
-                if (deferred->grouped && std::strcmp(deferred->lastgroup, line) == 0) break;
-                if (!deferLine(*deferred, DEFERRED_GROUP, at, triangles, nullptr)) return false;
-                std::strcpy(deferred->lastgroup, line);
-                deferred->grouped = true;
+            if (state.deferred) {
+                if (!deferGroup(*state.deferred, at, triangles, line)) return false;
                 break;
             }
             // Consecutive blocks of one group, or a g line repeating the
@@ -292,7 +297,7 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
         groupbase = group->trianglecount;
         groupstart = triangles;
     }
-    state = CountState{vertices, normals, texcoords, triangles, group, groupbase, groupstart};
+    state = CountState{vertices, normals, texcoords, triangles, group, groupbase, groupstart, state.deferred};
     return true;
 }
 
@@ -328,8 +333,8 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     Scanner s{text, text, text + length};
     KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
     if (!first) return false;
-    CountState state{0, 0, 0, 0, first, first->trianglecount, 0};
-    return countLines(model, s, state, notes, nullptr, error) && finishCount(model, state, error);
+    CountState state{0, 0, 0, 0, first, first->trianglecount, 0, nullptr};
+    return countLines(model, s, state, notes, error) && finishCount(model, state, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -399,7 +404,7 @@ bool storeTriangle(Filling& f, FaceForm form, FaceDrops& drops, const Corner& a,
     KivModel* model = f.model;
     FillState& state = f.state;
     KivGroup* group = state.group;
-    if (!group || state.triangles >= f.ends.triangles || group->trianglecount >= group->trianglecapacity) {
+    if (!group || state.triangles >= model->trianglecount || group->trianglecount >= group->trianglecapacity) {
         ++f.refused;
         return true;
     }
@@ -461,6 +466,12 @@ __attribute__((always_inline)) inline bool readNotedFace(const Filling& f, Scann
     return true;
 }
 
+// The triangles of a fan that find room, the others refused.
+__attribute__((noinline)) unsigned int refuseTriangles(Filling& f, unsigned int triangles, unsigned int room) {
+    f.refused += triangles - room;
+    return room;
+}
+
 // Stores the fan of a noted face of at least three corners, as fillFace
 // builds it: the slots of the face's form, the others left as they are;
 // the triangles beyond the counted sizes are dropped as there. The counters
@@ -473,12 +484,9 @@ __attribute__((always_inline)) inline void storeFan(Filling& f, int count, const
     const unsigned int stored = f.state.triangles;
     const unsigned int listed = group->trianglecount;
     unsigned int triangles = static_cast<unsigned int>(count - 2);
-    unsigned int room = f.ends.triangles - stored;
+    unsigned int room = model->trianglecount - stored;
     if (group->trianglecapacity - listed < room) room = group->trianglecapacity - listed;
-    if (triangles > room) {
-        f.refused += triangles - room;
-        triangles = room;
-    }
+    if (triangles > room) triangles = refuseTriangles(f, triangles, room);
     KivTriangle* tri = model->triangles + stored;
     unsigned int* list = group->triangles + listed;
     const uint32_t* first = numbers;
@@ -506,7 +514,7 @@ __attribute__((always_inline)) inline void storeFan(Filling& f, int count, const
 
 inline void storePlainFace(Filling& f, PlainFace& face) {
     if (!f.state.group) {
-        ++f.refused;
+        refuseTriangles(f, 1, 0);
         return;
     }
     int count = face.corners;
@@ -524,11 +532,13 @@ inline void storePlainFace(Filling& f, PlainFace& face) {
 
 // The next element of a 1-based array of `width` floats, or a scratch slot
 // once the elements up to `end` are stored.
+__attribute__((noinline)) float* refuseElement(Filling& f, float* scratch) {
+    ++f.refused;
+    return scratch;
+}
+
 float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int end, int width, float* scratch) {
-    if (!array || stored >= end) {
-        ++f.refused;
-        return scratch;
-    }
+    if (!array || stored >= end) return refuseElement(f, scratch);
     ++stored;
     return array + static_cast<size_t>(width) * stored;
 }
@@ -536,7 +546,7 @@ float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int 
 // The material a usemtl line names, looked up at once or, for a stretch that
 // leaves it to its caller, kept (the material then stays as it was: it
 // decides nothing in the stretch). False when there is no room to keep it.
-bool useMaterial(Filling& f, const char* at, const char* name) {
+__attribute__((noinline)) bool useMaterial(Filling& f, const char* at, const char* name) {
     if (!f.deferred) {
         f.state.material = kivFindMaterial(f.model, name);
         return true;
@@ -551,6 +561,7 @@ namespace kiv::internal {
 bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
     KivModel* model = f.model;
     FillState& state = f.state;
+    const FillEnds ends = f.ends;
     char line[TOKEN_LIMIT + 1];
     float scratch[3];
     PlainFace face;
@@ -561,11 +572,11 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
         case 'v':
             for (;;) {
                 if (token.length == 1) {
-                    readFloats(s, nextElement(f, model->vertices, state.vertices, f.ends.vertices, 3, scratch), 3);
+                    readFloats(s, nextElement(f, model->vertices, state.vertices, ends.vertices, 3, scratch), 3);
                 } else if (token.text[1] == 'n') {
-                    readFloats(s, nextElement(f, model->normals, state.normals, f.ends.normals, 3, scratch), 3);
+                    readFloats(s, nextElement(f, model->normals, state.normals, ends.normals, 3, scratch), 3);
                 } else if (token.text[1] == 't') {
-                    readFloats(s, nextElement(f, model->texcoords, state.texcoords, f.ends.texcoords, 2, scratch), 2);
+                    readFloats(s, nextElement(f, model->texcoords, state.texcoords, ends.texcoords, 2, scratch), 2);
                 } else {
                     skipLine(s);
                     break;
@@ -658,7 +669,7 @@ Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error) {
                    scanner,
                    error,
                    FillState{0, 0, 0, 0, kivLookupGroup(model, "default"), 0},
-                   FillEnds{model->vertexcount, model->normalcount, model->texcoordcount, model->trianglecount},
+                   FillEnds{model->vertexcount, model->normalcount, model->texcoordcount},
                    scanner->begin,
                    Dropped{0, 0, nullptr},
                    indexLimits(model->vertexcount, model->texcoordcount, model->normalcount),

@@ -144,7 +144,7 @@ struct Chunk {
 // A run of chunks the filling pass takes on one thread.
 struct FillTask {
     size_t first, last;  // chunks
-    KivModel view;       // the model with the task's own group list
+    KivModel view;       // the model with the task's own group list, its trianglecount the task's end
     KivGroup* groups;    // that list, in the model's list order
     FillEnds ends;
     bool filled;
@@ -183,8 +183,8 @@ void countChunk(void* context, size_t index) {
     if (index > read.failed.load(std::memory_order_relaxed)) return;
     Scanner s{read.text, chunk.begin, chunk.end};
     chunk.notes.last = chunk.begin;
-    chunk.tally = CountState{0, 0, 0, 0, nullptr, 0, 0};
-    chunk.counted = countLines(read.model, s, chunk.tally, &chunk.notes, &chunk.lines, nullptr);
+    chunk.tally = CountState{0, 0, 0, 0, nullptr, 0, 0, &chunk.lines};
+    chunk.counted = countLines(read.model, s, chunk.tally, &chunk.notes, nullptr);
     if (!chunk.counted) noteFailure(read.failed, index);
 }
 
@@ -218,7 +218,7 @@ bool mergeCounts(ChunkedRead& read, KivError* error, bool* room) {
     group->trianglecapacity = 0;
     unsigned int groupbase = group->trianglecount;
     size_t groupstart = 0;
-    CountState totals{0, 0, 0, 0, nullptr, 0, 0};
+    CountState totals{0, 0, 0, 0, nullptr, 0, 0, nullptr};
     char line[TOKEN_LIMIT + 1];
     for (size_t k = 0; k < read.chunkcount; ++k) {
         Chunk& chunk = read.chunks[k];
@@ -319,9 +319,10 @@ bool makeTasks(ChunkedRead& read, size_t taskcount) {
         }
         if (t + 1 < taskcount) {
             const Chunk& next = read.chunks[task.last];
-            task.ends = FillEnds{next.vertices, next.normals, next.texcoords, next.triangles};
+            task.ends = FillEnds{next.vertices, next.normals, next.texcoords};
+            task.view.trianglecount = next.triangles;
         } else {
-            task.ends = FillEnds{model->vertexcount, model->normalcount, model->texcoordcount, model->trianglecount};
+            task.ends = FillEnds{model->vertexcount, model->normalcount, model->texcoordcount};
         }
     }
     std::free(used);
@@ -362,7 +363,7 @@ bool metItsCounts(const ChunkedRead& read, const FillTask& task) {
     const FillState& state = task.state;
     const FillEnds& ends = task.ends;
     if (task.refused != 0 || state.vertices != ends.vertices || state.normals != ends.normals ||
-        state.texcoords != ends.texcoords || state.triangles != ends.triangles)
+        state.texcoords != ends.texcoords || state.triangles != task.view.trianglecount)
         return false;
     const unsigned int groups = read.groupcount;
     if (state.group != &task.groups[groups - 1 - read.chunks[task.last - 1].endgroup]) return false;
