@@ -23,6 +23,8 @@
 // any library is read or anything printed.
 #include "kiv/read_obj_chunks.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -65,6 +67,15 @@ constexpr ptrdiff_t BLANK_LOOK = 4096;
 size_t testChunkBytes = 0;
 unsigned int testThreads = 0;
 ChunkedReads tally = {0, 0, 0};
+
+// The hardware threads this process may run on: those of its CPU set (as
+// taskset or a container's cpuset leave it), else all the machine has.
+unsigned int hardwareThreads() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned int>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
 
 // KIV_THREADS when it is a positive decimal number (digits alone), else 0.
 unsigned int threadsAsked() {
@@ -512,7 +523,7 @@ unsigned int readerThreads(size_t length) {
     if (testChunkBytes) return testThreads;
     if (length < CHUNKED_READ_BYTES) return 1;
     unsigned int threads = threadsAsked();
-    if (threads == 0) threads = std::min(std::thread::hardware_concurrency(), MOST_THREADS);
+    if (threads == 0) threads = std::min(hardwareThreads(), MOST_THREADS);
     return threads ? threads : 1;
 }
 

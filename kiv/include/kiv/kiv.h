@@ -147,14 +147,15 @@ KIV_API void kivDeleteModel(KivModel* model);
 // token or a bad index ends the process with status 1 and the message on its
 // stream.
 //
-// Threads: a text of 8 MB or more is read on several threads, split at line
+// Threads: a text of 8 MiB or more is read on several threads, split at line
 // starts into chunks; the model, the messages and their order, and any
 // failure (the first in file order, with its line) are those of the read on
 // one thread, byte for byte. The environment variable KIV_THREADS, read at
 // each call, sets the number of threads: a positive decimal number (digits
 // only; values above 256 count as 256), at most one thread per chunk.
 // KIV_THREADS=1 reads on the caller's thread alone; unset or anything else
-// (empty, 0, a sign, blanks, letters) means all hardware threads. Smaller
+// (empty, 0, a sign, blanks, letters) means all the hardware threads the
+// process may run on (its CPU set, as taskset or a cpuset leaves it). Smaller
 // texts are always read on the caller's thread. The same holds for
 // kivReadOBJChecked and kivParseOBJ; kivFirstPass and kivSecondPass run on
 // the caller's thread.
