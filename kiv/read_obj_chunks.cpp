@@ -52,7 +52,7 @@ constexpr size_t CHUNKED_READ_BYTES = size_t{8} << 20;
 
 // Chunks per thread, so that threads that finish early take more, and the
 // least a chunk holds.
-constexpr size_t CHUNKS_PER_THREAD = 4;
+constexpr size_t CHUNKS_PER_THREAD = 8;
 constexpr size_t SMALLEST_CHUNK = size_t{256} << 10;
 
 // The group lists of the filling tasks take at most this share of the text's
