@@ -2,9 +2,10 @@
 // every array, creates the groups and notes the plain face lines, then a
 // filling pass over the same text. Each pass works on a stretch of the text
 // from a start state (what the lines before it counted or stored); the
-// entry points run both over the whole text. Plain face lines are
-// recognised and converted in face_lines.h, numbers in number_scan.h; here
-// is the exact reading of every face, which the plain lines agree with.
+// entry points run both over the whole text, or hand a large one to the
+// read in chunks on several threads (read_obj_chunks.cpp). Plain face lines
+// are recognised and converted in face_lines.h, numbers in number_scan.h;
+// here is the exact reading of every face, which the plain lines agree with.
 #include <climits>
 #include <cstdint>
 #include <cstdio>

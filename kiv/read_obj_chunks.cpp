@@ -46,8 +46,9 @@ namespace {
 // Threads and chunk sizes
 // ---------------------------------------------------------------------------
 
-// Texts from this size on are read in chunks: below it the threads' start
-// costs more than they save, and the application's models stay below it.
+// Texts from this size on are read in chunks. Threads pay from about 1 MB
+// on, but below this they save less than 8 ms a read, and the application's
+// models (4.5 MB at most) stay on the caller's thread (bench/README.md).
 constexpr size_t CHUNKED_READ_BYTES = size_t{8} << 20;
 
 // Chunks per thread, so that threads that finish early take more, and the
