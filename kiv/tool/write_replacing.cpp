@@ -108,6 +108,13 @@ bool writeModelReplacing(const KivModel* model, const std::string& path, unsigne
     scratch.root = pattern + "/";
     scratch.fresh = scratch.root + "new/";
     scratch.kept = scratch.root + "old/";
+    // Every failure from here on leaves the old files and takes the scratch
+    // directory away.
+    const auto abandon = [&](const std::string& failed, const char* reason) {
+        *message = failure(failed, reason);
+        removeScratch(scratch);
+        return false;
+    };
 
     if (!writeIntoScratch(model, name, mode, scratch, message)) {
         removeScratch(scratch);
@@ -118,32 +125,20 @@ bool writeModelReplacing(const KivModel* model, const std::string& path, unsigne
     std::string libraryPath = withLibrary ? scratch.directory + library : std::string();
     bool hadLibrary = false;
     if (withLibrary) {
-        if (isDirectory(libraryPath)) {
-            *message = failure(libraryPath, std::strerror(EISDIR));
-            removeScratch(scratch);
-            return false;
-        }
+        if (isDirectory(libraryPath)) return abandon(libraryPath, std::strerror(EISDIR));
         hadLibrary = link(libraryPath.c_str(), (scratch.kept + "library").c_str()) == 0;
-        if (!hadLibrary && errno != ENOENT) {
-            *message = failure(libraryPath, std::strerror(errno));
-            removeScratch(scratch);
-            return false;
-        }
-        if (std::rename((scratch.fresh + library).c_str(), libraryPath.c_str()) != 0) {
-            *message = failure(libraryPath, std::strerror(errno));
-            removeScratch(scratch);
-            return false;
-        }
+        if (!hadLibrary && errno != ENOENT) return abandon(libraryPath, std::strerror(errno));
+        if (std::rename((scratch.fresh + library).c_str(), libraryPath.c_str()) != 0)
+            return abandon(libraryPath, std::strerror(errno));
     }
     if (std::rename((scratch.fresh + name).c_str(), path.c_str()) != 0) {
-        *message = failure(path, std::strerror(errno));
+        const char* reason = std::strerror(errno);
         if (hadLibrary) {
             std::rename((scratch.kept + "library").c_str(), libraryPath.c_str());
         } else if (withLibrary) {
             unlink(libraryPath.c_str());
         }
-        removeScratch(scratch);
-        return false;
+        return abandon(path, reason);
     }
     removeScratch(scratch);
     return true;
