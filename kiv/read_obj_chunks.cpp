@@ -65,9 +65,17 @@ constexpr size_t SHADOW_FLOOR = size_t{256} << 10;
 // How far back over blanks a chunk start looks for the last word before it.
 constexpr ptrdiff_t BLANK_LOOK = 4096;
 
-size_t testChunkBytes = 0;
-unsigned int testThreads = 0;
-ChunkedReads tally = {0, 0, 0};
+// The tests' settings, and their tally of how the chunked reads went:
+// reads on other threads may run at any time, so all of it is atomic.
+std::atomic<size_t> testChunkBytes{0};
+std::atomic<unsigned int> testThreads{0};
+struct Tally {
+    std::atomic<size_t> reads, counted, filledinchunks;
+};
+Tally readTally = {{0}, {0}, {0}};
+
+// One more in a tally; relaxed, as nothing else is ordered by it.
+void countIn(std::atomic<size_t>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
 
 // The hardware threads this process may run on: those of its CPU set (as
 // taskset or a container's cpuset leave it), else all the machine has.
@@ -450,14 +458,14 @@ bool fillInTasks(ChunkedRead& read, unsigned int threads, KivError* error) {
             // went on as the pass over the whole text: the messages of the
             // lines before it come first, as there.
             if (task.error.status == 0 || task.refused != 0) break;
-            ++tally.filledinchunks;
+            countIn(readTally.filledinchunks);
             replayFilling(read, t);
             *error = task.error;
             return false;
         }
         if (t + 1 < taskcount && !metItsCounts(read, task)) break;
         if (t + 1 == taskcount) {
-            ++tally.filledinchunks;
+            countIn(readTally.filledinchunks);
             replayFilling(read, t);
             Dropped dropped{0, 0, nullptr};
             for (size_t u = 0; u < taskcount; ++u) {
@@ -521,7 +529,7 @@ bool planChunks(ChunkedRead& read, size_t bytes) {
 namespace kiv::internal {
 
 unsigned int readerThreads(size_t length) {
-    if (testChunkBytes) return testThreads;
+    if (testChunkBytes.load(std::memory_order_relaxed)) return testThreads.load(std::memory_order_relaxed);
     if (length < CHUNKED_READ_BYTES) return 1;
     unsigned int threads = threadsAsked();
     if (threads == 0) threads = std::min(hardwareThreads(), MOST_THREADS);
@@ -529,19 +537,19 @@ unsigned int readerThreads(size_t length) {
 }
 
 ChunkedReads chunkedReadsForTests() {
-    ChunkedReads reads = tally;
-    tally = ChunkedReads{0, 0, 0};
-    return reads;
+    return ChunkedReads{readTally.reads.exchange(0, std::memory_order_relaxed),
+                        readTally.counted.exchange(0, std::memory_order_relaxed),
+                        readTally.filledinchunks.exchange(0, std::memory_order_relaxed)};
 }
 
 void setChunksForTests(size_t chunkbytes, unsigned int threads) {
-    testChunkBytes = chunkbytes;
-    testThreads = std::min(std::max(threads, 1u), MOST_THREADS);
+    testThreads.store(std::min(std::max(threads, 1u), MOST_THREADS), std::memory_order_relaxed);
+    testChunkBytes.store(chunkbytes, std::memory_order_relaxed);
 }
 
 bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int threads, KivError* error) {
     const char* end = text + length;
-    size_t bytes = testChunkBytes;
+    size_t bytes = testChunkBytes.load(std::memory_order_relaxed);
     if (!bytes) bytes = std::max(SMALLEST_CHUNK, length / (size_t{threads} * CHUNKS_PER_THREAD));
     ChunkedRead read{};
     read.model = model;
@@ -552,7 +560,7 @@ bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int
         return readWhole(model, text, length, error);
     }
     const size_t count = read.chunkcount;
-    ++tally.reads;
+    countIn(readTally.reads);
 
     read.failed.store(SIZE_MAX, std::memory_order_relaxed);
     runOnThreads(threads, count, countChunk, &read);
@@ -562,7 +570,7 @@ bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int
         // failure in its place, and all that comes before it.
         filled = readWhole(model, text, length, error);
     } else {
-        ++tally.counted;
+        countIn(readTally.counted);
         // Without room for the merge's tallies of the groups the filling
         // pass runs on this thread, which needs none.
         bool room;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,62 @@ TEST(ReadOBJChunks, LongLinesAndFacesReadAlike) {
         thousand + fan + "\n" + fan + "\ng b\n" + fan + "\n",
     };
     for (const std::string& text : cases) expectSameParse(text, libraries.path("long.obj"), {1, 100, 5000});
+}
+
+// Several threads, each reading a text of its own of more than 8 MiB in
+// chunks at the same time: each gets the model the reader on one thread
+// makes of its text (and, under ThreadSanitizer, no two reads touch the
+// same memory).
+TEST(ReadOBJChunks, ThreadsReadingDifferentTextsAtOnceAgree) {
+    constexpr int READERS = 4;
+    std::vector<std::string> texts(READERS);
+    for (int r = 0; r < READERS; ++r) {
+        std::string& text = texts[r];
+        text.reserve(size_t{9} << 20);
+        for (int i = 1; text.size() < (size_t{8} << 20) + 4096; ++i) {
+            text +=
+                "v " + std::to_string(i) + " " + std::to_string(r) + " 0.5\nvt 0.25 " + std::to_string(i % 7) + "\n";
+            if (i > 2) text += "f " + std::to_string(i) + "/1 " + std::to_string(i - 1) + "/2 -3/-1\n";
+            if (i % 5000 == 0) text += "g part" + std::to_string((i / 5000) % (3 + r)) + "\n";
+        }
+    }
+    // The models on one thread, one text after the other.
+    std::vector<KivModel*> alone(READERS);
+    const char* asked = std::getenv("KIV_THREADS");
+    const std::string saved = asked ? asked : "";
+    setenv("KIV_THREADS", "1", 1);
+    for (int r = 0; r < READERS; ++r) {
+        KivError error{};
+        alone[r] = kivParseOBJ(texts[r].data(), texts[r].size(), "alone.obj", &error);
+        ASSERT_NE(alone[r], nullptr) << error.message;
+    }
+    if (asked) {
+        setenv("KIV_THREADS", saved.c_str(), 1);
+    } else {
+        unsetenv("KIV_THREADS");
+    }
+    // All texts at once, each in chunks on three threads of its own.
+    std::vector<KivModel*> together(READERS, nullptr);
+    setChunksForTests(size_t{1} << 20, 3);
+    chunkedReadsForTests();
+    std::vector<std::thread> readers;
+    for (int r = 0; r < READERS; ++r)
+        readers.emplace_back([&, r] {
+            KivError error{};
+            together[r] = kivParseOBJ(texts[r].data(), texts[r].size(), "alone.obj", &error);
+        });
+    for (std::thread& reader : readers) reader.join();
+    const kiv::internal::ChunkedReads reads = chunkedReadsForTests();
+    setChunksForTests(0, 0);
+    EXPECT_EQ(reads.reads, static_cast<size_t>(READERS));
+    EXPECT_EQ(reads.filledinchunks, static_cast<size_t>(READERS));
+    for (int r = 0; r < READERS; ++r) {
+        SCOPED_TRACE("text " + std::to_string(r));
+        ASSERT_NE(together[r], nullptr);
+        EXPECT_EQ(modelDifference(alone[r], together[r]), "");
+        kivDeleteModel(together[r]);
+        kivDeleteModel(alone[r]);
+    }
 }
 
 }  // namespace

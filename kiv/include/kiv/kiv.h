@@ -159,6 +159,10 @@ KIV_API void kivDeleteModel(KivModel* model);
 // texts are always read on the caller's thread. The same holds for
 // kivReadOBJChecked and kivParseOBJ; kivFirstPass and kivSecondPass run on
 // the caller's thread.
+//
+// Several threads may read different files (or texts, into different
+// models) at the same time: the readers share no state, between calls or
+// between reads. A model being read or changed belongs to one thread.
 KIV_API KivModel* kivReadOBJ(const char* filename);
 
 // As kivReadOBJ, but returns null and fills `error` instead of exiting.
