@@ -1,5 +1,6 @@
 #include "kiv/allocate.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,14 @@
 namespace kiv::internal {
 
 namespace {
+
+std::atomic<RefuseBlock> refusalForTests{nullptr};
+
+// Whether the tests' refusal, when set, refuses the block.
+bool refusedForTests(size_t bytes, const char* what) {
+    const RefuseBlock refuse = refusalForTests.load(std::memory_order_relaxed);
+    return refuse && refuse(bytes, what);
+}
 
 // count * size in *bytes, or false when it passes the range of a size.
 bool blockBytes(size_t count, size_t size, size_t* bytes) { return !__builtin_mul_overflow(count, size, bytes); }
@@ -49,6 +58,7 @@ void* allocateArray(size_t count, size_t size, unsigned int flags, const char* f
     // A block of no bytes is still a block, never a null that reads as a
     // failure.
     if (bytes == 0) bytes = 1;
+    if (refusedForTests(bytes, what)) return refuseArray(count, size, function, what, error);
     void* block = (flags & ALLOCATE_ZEROED) ? std::calloc(bytes, 1) : std::malloc(bytes);
     if (!block) return refuseArray(count, size, function, what, error);
     if (flags & ALLOCATE_LARGE) adviseHugePages(block, bytes);
@@ -58,6 +68,7 @@ void* allocateArray(size_t count, size_t size, unsigned int flags, const char* f
 void* resizeArray(void* block, size_t count, size_t size, const char* function, const char* what, KivError* error) {
     size_t bytes;
     if (!blockBytes(count, size, &bytes)) return refuseArray(count, size, function, what, error);
+    if (refusedForTests(bytes ? bytes : 1, what)) return refuseArray(count, size, function, what, error);
     void* resized = std::realloc(block, bytes ? bytes : 1);
     return resized ? resized : refuseArray(count, size, function, what, error);
 }
@@ -75,6 +86,8 @@ void* resizeOrExit(void* block, size_t count, size_t size, const char* function,
     if (!resized) exitWith(error);
     return resized;
 }
+
+void setRefusalForTests(RefuseBlock refuse) { refusalForTests.store(refuse, std::memory_order_relaxed); }
 
 char* copyText(const char* text, size_t length, const char* function, const char* what, KivError* error) {
     char* copy = static_cast<char*>(allocateArray(length + 1, 1, 0, function, what, error));

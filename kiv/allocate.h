@@ -45,6 +45,12 @@ void* resizeOrExit(void* block, size_t count, size_t size, const char* function,
 // allocateArray fails.
 char* copyText(const char* text, size_t length, const char* function, const char* what, KivError* error);
 
+// For tests only: while set, every block asked for here is first shown to
+// `refuse` (its bytes and what it is for), and a true answer refuses it as a
+// heap that says no would. Null gives the heap its say again.
+using RefuseBlock = bool (*)(size_t bytes, const char* what);
+void setRefusalForTests(RefuseBlock refuse);
+
 }  // namespace kiv::internal
 
 #endif

@@ -1,6 +1,5 @@
 #include "kiv/face_lines.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "kiv/allocate.h"
@@ -8,13 +7,14 @@
 namespace kiv::internal {
 
 bool growNotes(FaceNotes& notes) {
-    if (notes.capacity == SIZE_MAX) return false;
+    if (notes.ended) return false;
     size_t capacity = notes.capacity ? 2 * notes.capacity : 4096;
-    // Only a help to the filling pass: without room the notes end quietly.
+    // Only a help to the filling pass: without room the notes end quietly,
+    // those written so far kept in their block.
     unsigned char* grown =
         static_cast<unsigned char*>(resizeArray(notes.bytes, capacity, 1, "kivReadOBJ", "the face notes", nullptr));
     if (!grown) {
-        notes.capacity = SIZE_MAX;  // no more notes
+        notes.ended = true;
         return false;
     }
     notes.bytes = grown;

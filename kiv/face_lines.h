@@ -147,9 +147,11 @@ struct FaceNotes {
     size_t length = 0;
     size_t capacity = 0;
     const char* last = nullptr;  // the position of the last note written
+    bool ended = false;          // a growth failed: no more notes
 };
 
-// Makes room for at least NOTE_BYTES more; false when there is none.
+// Makes room for at least NOTE_BYTES more; false when there is none, and
+// from then on (the block and its capacity stay as they were).
 constexpr size_t NOTE_BYTES = 10;  // a note's most 7-bit groups
 bool growNotes(FaceNotes& notes);
 

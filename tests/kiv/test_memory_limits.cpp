@@ -28,6 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fuzz/model_compare.h"
+#include "kiv/allocate.h"
+#include "kiv/read_obj_chunks.h"
 #include "kiv/test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -360,3 +363,88 @@ TEST(CountLimits, GroupCountStopsBeforeItWraps) {
     EXPECT_EQ(model->groupcount, UINT_MAX);
     kivDeleteModel(model);
 }
+
+namespace {
+
+// Blocks refused on purpose through the allocator's test hook: those of
+// exactly `refusedBytes` bytes, or those for `refusedWhat`.
+size_t refusedBytes = 0;
+const char* refusedWhat = nullptr;
+
+bool refuseChosen(size_t bytes, const char* what) {
+    return bytes == refusedBytes || (refusedWhat && std::strcmp(what, refusedWhat) == 0);
+}
+
+// One parse of `text`, the blocks chosen above refused; its model (null when
+// it failed) and what it printed.
+struct RefusedRead {
+    KivModel* model;
+    KivError error;
+    std::string out;
+};
+
+RefusedRead parseRefusing(const std::string& text, size_t bytes, const char* what) {
+    RefusedRead read{nullptr, {}, ""};
+    refusedBytes = bytes;
+    refusedWhat = what;
+    kiv::internal::setRefusalForTests(refuseChosen);
+    testing::internal::CaptureStdout();
+    read.model = kivParseOBJ(text.data(), text.size(), "refused.obj", &read.error);
+    std::fflush(stdout);
+    read.out = testing::internal::GetCapturedStdout();
+    kiv::internal::setRefusalForTests(nullptr);
+    return read;
+}
+
+std::string manyFaces() {
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 20000; ++i) text += "f 1 2 3\n";
+    return text;
+}
+
+// The face notes that cannot grow end where they are; the read goes on
+// without them and gives the model it gives with them.
+TEST(MemoryLimits, FaceNotesThatCannotGrowEnd) {
+    const std::string text = manyFaces();
+    RefusedRead whole = parseRefusing(text, 0, nullptr);
+    ASSERT_NE(whole.model, nullptr);
+    for (size_t bytes : {size_t{4096}, size_t{8192}, size_t{16384}}) {
+        SCOPED_TRACE(bytes);
+        RefusedRead read = parseRefusing(text, bytes, nullptr);
+        ASSERT_NE(read.model, nullptr) << read.error.message;
+        EXPECT_EQ(modelDifference(whole.model, read.model), "");
+        EXPECT_EQ(read.out, whole.out);
+        kivDeleteModel(read.model);
+    }
+    kivDeleteModel(whole.model);
+}
+
+// The chunked read that cannot have a block of its own reads on one thread
+// and gives that read's model, messages and failure.
+TEST(MemoryLimits, ChunkedReadWithoutItsOwnBlocksReadsOnOneThread) {
+    std::string text = "usemtl nothing\n" + manyFaces();
+    for (int i = 0; i < 300; ++i)
+        text += "g g" + std::to_string(i % 40) + "\nusemtl m" + std::to_string(i) + "\nf 1 2 3\n";
+    const std::string texts[] = {text, text + "f 1 2 4\n"};
+    for (const std::string& t : texts) {
+        RefusedRead whole = parseRefusing(t, 0, nullptr);
+        for (const char* what : {"the chunks", "the face notes", "the deferred lines", "the shares", "the groups",
+                                 "the filling tasks", "the tasks' groups", "the groups' slices"}) {
+            SCOPED_TRACE(what);
+            kiv::internal::setChunksForTests(4096, 3);
+            RefusedRead read = parseRefusing(t, 0, what);
+            kiv::internal::setChunksForTests(0, 0);
+            EXPECT_EQ(read.out, whole.out);
+            ASSERT_EQ(!read.model, !whole.model) << read.error.message;
+            if (read.model) {
+                EXPECT_EQ(modelDifference(whole.model, read.model), "");
+                kivDeleteModel(read.model);
+            } else {
+                EXPECT_STREQ(read.error.message, whole.error.message);
+            }
+        }
+        if (whole.model) kivDeleteModel(whole.model);
+    }
+}
+
+}  // namespace
