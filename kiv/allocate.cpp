@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include "kiv/compiler.h"
 #include "kiv/error.h"
 #include "kiv/kiv.h"
 
@@ -23,7 +24,7 @@ bool refusedForTests(size_t bytes, const char* what) {
 }
 
 // count * size in *bytes, or false when it passes the range of a size.
-bool blockBytes(size_t count, size_t size, size_t* bytes) { return !__builtin_mul_overflow(count, size, bytes); }
+bool blockBytes(size_t count, size_t size, size_t* bytes) { return multiplyFits(count, size, bytes); }
 
 void* refuseArray(size_t count, size_t size, const char* function, const char* what, KivError* error) {
     size_t bytes;

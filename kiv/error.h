@@ -4,6 +4,8 @@
 #ifndef KIV_ERROR_H
 #define KIV_ERROR_H
 
+#include "kiv/compiler.h"
+
 struct KivError;
 
 namespace kiv::internal {
@@ -11,8 +13,8 @@ namespace kiv::internal {
 // Fills a failure record (which may be null) with status 1 and a message
 // formatted like printf, always ending in a line end, also when a long path
 // cuts it short.
-void setError(KivError* error, bool tostdout, unsigned int line, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+void setError(KivError* error, bool tostdout, unsigned int line, KIV_FORMAT_STRING const char* format, ...)
+    KIV_PRINTF(4, 5);
 
 // Prints the message on the stream it belongs to and ends the process with
 // its status. Standard output is flushed first, so that the warnings printed

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kiv/compiler.h"
 #include "kiv/simd.h"
 #include "kiv/text_scan.h"
 
@@ -69,8 +70,8 @@ inline uint64_t afterRuns(uint64_t digit, uint64_t runs) { return (digit + runs)
 // either side (or, for v//n, the pair does), so a word's digit runs are
 // found run after run from the word starts, each by one addition for the
 // whole line.
-__attribute__((always_inline)) inline bool lineForm(uint64_t digit, uint64_t slash, uint64_t space, unsigned int length,
-                                                    FaceForm& form, int& words) {
+KIV_ALWAYS_INLINE bool lineForm(uint64_t digit, uint64_t slash, uint64_t space, unsigned int length, FaceForm& form,
+                                int& words) {
     const uint64_t line = (uint64_t{1} << length) - 1;
     if (((digit | slash | space) & line) != line || !(space & 1)) return false;
     const uint64_t word = (digit | slash) & line;
@@ -107,7 +108,7 @@ inline bool endsTheFace(const Scanner& s, const char* newline) {
 }
 
 // Whether the face whose keyword ends at s.p is on a plain line.
-__attribute__((always_inline)) inline bool plainFaceLine(const Scanner& s, PlainLine& plain) {
+KIV_ALWAYS_INLINE bool plainFaceLine(const Scanner& s, PlainLine& plain) {
     const char* p = s.p;
     if (s.end - p < PLAIN_LINE_READ) return false;
     // Most lines end in the first 32 or 48 bytes.
@@ -121,7 +122,7 @@ __attribute__((always_inline)) inline bool plainFaceLine(const Scanner& s, Plain
         newline |= static_cast<uint64_t>(masks.newline) << shift;
     }
     if (!newline) return false;
-    const unsigned int length = static_cast<unsigned int>(__builtin_ctzll(newline));
+    const unsigned int length = trailingZeros64(newline);
     if (!lineForm(digit, slash, space, length, plain.form, plain.words) || !endsTheFace(s, p + length)) return false;
     plain.length = length;
     return true;
@@ -221,7 +222,7 @@ inline unsigned int plainLineDigits(const char* p, uint64_t& digit) {
         digit |= static_cast<uint64_t>(masks.digit) << (LOOK_BYTES * i);
         newline |= static_cast<uint64_t>(masks.newline) << (LOOK_BYTES * i);
     }
-    const unsigned int length = newline ? static_cast<unsigned int>(__builtin_ctzll(newline)) : 0;
+    const unsigned int length = newline ? trailingZeros64(newline) : 0;
     digit &= (uint64_t{1} << length) - 1;
     return length;
 }
@@ -256,8 +257,8 @@ inline IndexLimits indexLimits(unsigned int vertices, unsigned int texcoords, un
 // eight or more digits or one that is no index into its array: the face
 // then goes the exact way, which reports it or drops it.
 template <bool texcoords, bool normals>
-__attribute__((always_inline)) inline bool plainLineIndicesOf(const char* p, uint64_t digit, const uint32_t* limits,
-                                                              uint32_t* numbers, int& corners) {
+KIV_ALWAYS_INLINE bool plainLineIndicesOf(const char* p, uint64_t digit, const uint32_t* limits, uint32_t* numbers,
+                                          int& corners) {
     constexpr int width = numbersPerCorner(texcoords, normals);
     // A run of eight digits or more anywhere: three shifts find it.
     uint64_t long8 = digit & (digit >> 1);
@@ -272,10 +273,10 @@ __attribute__((always_inline)) inline bool plainLineIndicesOf(const char* p, uin
             runs.at[j] = 0;
             runs.length[j] = 0;
             if (!starts) continue;
-            const unsigned int at = static_cast<unsigned int>(__builtin_ctzll(starts));
+            const unsigned int at = trailingZeros64(starts);
             starts &= starts - 1;
             runs.at[j] = at;
-            runs.length[j] = static_cast<unsigned int>(__builtin_ctzll(~(digit >> at)));
+            runs.length[j] = trailingZeros64(~(digit >> at));
             ++filled;
         }
         if (combineIndices4(p, runs, limits + (into - numbers), into) & ((1u << filled) - 1)) return false;
@@ -285,9 +286,8 @@ __attribute__((always_inline)) inline bool plainLineIndicesOf(const char* p, uin
     return true;
 }
 
-__attribute__((always_inline)) inline bool plainLineIndices(const char* p, uint64_t digit, FaceForm form,
-                                                            const IndexLimits& limits, uint32_t* numbers,
-                                                            int& corners) {
+KIV_ALWAYS_INLINE bool plainLineIndices(const char* p, uint64_t digit, FaceForm form, const IndexLimits& limits,
+                                        uint32_t* numbers, int& corners) {
     const uint32_t* slots = limits.numbers[form];
     switch (form) {
     case FORM_V: return plainLineIndicesOf<false, false>(p, digit, slots, numbers, corners);

@@ -10,6 +10,7 @@
 
 #include "kiv/allocate.h"
 #include "kiv/check.h"
+#include "kiv/compiler.h"
 #include "kiv/error.h"
 #include "kiv/kiv.h"
 #include "kiv/simd.h"
@@ -51,7 +52,7 @@ const float* facetNormalOf(const KivModel* model, const KivTriangle& triangle) {
     return &model->facetnorms[3 * index];
 }
 
-[[noreturn]] __attribute__((cold, noinline)) void tooManyNormals() {
+[[noreturn]] KIV_COLD KIV_NOINLINE void tooManyNormals() {
     KivError error;
     kiv::internal::setError(&error, false, 0, "kivVertexNormals() failed: more than %u normals.\n", UINT_MAX);
     kiv::internal::exitWith(error);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kiv/compiler.h"
 #include "kiv/simd.h"
 #include "kiv/text_scan.h"
 
@@ -48,7 +49,7 @@ inline unsigned int digitRun8(const char* p, uint64_t* value) {
     const uint64_t digits = load64(p) - 0x3030303030303030ULL;
     const uint64_t stops = (digits | (digits + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
     if (!stops) return 8;
-    const unsigned int length = static_cast<unsigned int>(__builtin_ctzll(stops)) >> 3;
+    const unsigned int length = trailingZeros64(stops) >> 3;
     if (length == 0) {
         *value = 0;
         return 0;
@@ -96,7 +97,7 @@ inline float withSign(float value, bool minus) {
 // are combined together, then each divided once (correctly rounded, so the
 // float strtof gives). On success p moves to the line end; false, with
 // nothing changed, for any other line.
-__attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, float* values, int count) {
+KIV_ALWAYS_INLINE bool readUsualFloatLine(const char*& p, float* values, int count) {
     const uint32_t digit = digitMask16(p) | digitMask16(p + LOOK_BYTES) << 16;
     unsigned int at[3] = {0, 0, 0};
     bool minus[3] = {false, false, false};
@@ -123,9 +124,9 @@ __attribute__((always_inline)) inline bool readUsualFloatLine(const char*& p, fl
 // anything else.
 inline bool readShortDecimal(const char* q, const char** after, float* value) {
     const uint32_t stops = ~digitMask16(q);
-    const unsigned int point = static_cast<unsigned int>(__builtin_ctz(stops));
+    const unsigned int point = trailingZeros32(stops);
     if (point >= 8 || q[point] != '.') return false;
-    const unsigned int stop = static_cast<unsigned int>(__builtin_ctz(stops & ~((2u << point) - 1)));
+    const unsigned int stop = trailingZeros32(stops & ~((2u << point) - 1));
     const unsigned int count = stop - 1;  // digits
     if (stop > 8 || count == 0 || (q[stop] | 0x20) == 'e') return false;
     // The digits without the point, moved up to the top bytes (leading
@@ -160,7 +161,7 @@ bool readFloatSlow(Scanner& s, float* value);
 // of the point, or a whole number, from two 8-byte loads; DECIMAL_BYTES at q
 // readable, any of them past the text's end reading as NUL. On success
 // *after is where it ends; false, with nothing stored, for anything else.
-__attribute__((always_inline)) inline bool readDecimal(const char* q, bool negative, float* value, const char** after) {
+KIV_ALWAYS_INLINE bool readDecimal(const char* q, bool negative, float* value, const char** after) {
     uint64_t whole, fraction;
     const unsigned int wholelength = digitRun8(q, &whole);
     const char* r = q + wholelength;
@@ -206,7 +207,7 @@ bool readDecimalNearEnd(const char* q, const char* end, bool negative, float* va
 // optional sign, digits with an optional point, optional exponent; also
 // "inf", "infinity", "nan" and hexadecimal forms such as "0x1p3". Tier 3
 // here, tier 4 for what it does not take.
-__attribute__((always_inline)) inline bool readFloat(Scanner& s, float* value) {
+KIV_ALWAYS_INLINE bool readFloat(Scanner& s, float* value) {
     skipBlanks(s);
     const char* q = s.p;
     const char* end = s.end;
@@ -230,7 +231,7 @@ void readFloatsApart(Scanner& s, float* values, int count);
 
 // Reads up to `count` floats, stopping at the first that does not convert;
 // the values not read keep what they held.
-__attribute__((always_inline)) inline void readFloats(Scanner& s, float* values, int count) {
+KIV_ALWAYS_INLINE void readFloats(Scanner& s, float* values, int count) {
     const char* p = s.p;
     if ((count == 2 || count == 3) && s.end - p >= USUAL_LINE_BYTES && readUsualFloatLine(p, values, count)) {
         s.p = p;

@@ -14,6 +14,7 @@
 
 #include "kiv/allocate.h"
 #include "kiv/check.h"
+#include "kiv/compiler.h"
 #include "kiv/error.h"
 #include "kiv/face_lines.h"
 #include "kiv/file_buffer.h"
@@ -180,7 +181,7 @@ bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_
 }
 
 // A g line kept for the caller, unless it repeats the one kept before it.
-__attribute__((noinline)) bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name) {
+KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name) {
     if (deferred.grouped && std::strcmp(deferred.lastgroup, name) == 0) return true;
     if (!deferLine(deferred, DEFERRED_GROUP, at, triangles, nullptr)) return false;
     std::strcpy(deferred.lastgroup, name);
@@ -457,7 +458,7 @@ struct PlainFace {
 // The indices of a face the counting pass noted as plain, s.p just after
 // its keyword; on success s.p moves to its line end. False, with nothing
 // changed, where an index is not a plain one inside its array.
-__attribute__((always_inline)) inline bool readNotedFace(const Filling& f, Scanner& s, FaceForm form, PlainFace& face) {
+KIV_ALWAYS_INLINE bool readNotedFace(const Filling& f, Scanner& s, FaceForm form, PlainFace& face) {
     if (s.end - s.p < PLAIN_LINE_READ) return false;
     uint64_t digit;
     const unsigned int length = plainLineDigits(s.p, digit);
@@ -468,7 +469,7 @@ __attribute__((always_inline)) inline bool readNotedFace(const Filling& f, Scann
 }
 
 // The triangles of a fan that find room, the others refused.
-__attribute__((noinline)) unsigned int refuseTriangles(Filling& f, unsigned int triangles, unsigned int room) {
+KIV_NOINLINE unsigned int refuseTriangles(Filling& f, unsigned int triangles, unsigned int room) {
     f.refused += triangles - room;
     return room;
 }
@@ -478,7 +479,7 @@ __attribute__((noinline)) unsigned int refuseTriangles(Filling& f, unsigned int 
 // the triangles beyond the counted sizes are dropped as there. The counters
 // are kept in locals: the stores of indices could alias them.
 template <bool texcoords, bool normals>
-__attribute__((always_inline)) inline void storeFan(Filling& f, int count, const uint32_t* numbers) {
+KIV_ALWAYS_INLINE void storeFan(Filling& f, int count, const uint32_t* numbers) {
     constexpr int width = numbersPerCorner(texcoords, normals);
     KivModel* model = f.model;
     KivGroup* group = f.state.group;
@@ -533,7 +534,7 @@ inline void storePlainFace(Filling& f, PlainFace& face) {
 
 // The next element of a 1-based array of `width` floats, or a scratch slot
 // once the elements up to `end` are stored.
-__attribute__((noinline)) float* refuseElement(Filling& f, float* scratch) {
+KIV_NOINLINE float* refuseElement(Filling& f, float* scratch) {
     ++f.refused;
     return scratch;
 }
@@ -547,7 +548,7 @@ float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int 
 // The material a usemtl line names, looked up at once or, for a stretch that
 // leaves it to its caller, kept (the material then stays as it was: it
 // decides nothing in the stretch). False when there is no room to keep it.
-__attribute__((noinline)) bool useMaterial(Filling& f, const char* at, const char* name) {
+KIV_NOINLINE bool useMaterial(Filling& f, const char* at, const char* name) {
     if (!f.deferred) {
         f.state.material = kivFindMaterial(f.model, name);
         return true;

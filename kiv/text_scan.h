@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kiv/compiler.h"
 #include "kiv/simd.h"
 
 namespace kiv::internal {
@@ -67,7 +68,7 @@ inline void skipLine(Scanner& s) {
     for (int i = 0; i < SHORT_LINE_LOOKS && s.end - p >= LOOK_BYTES; ++i, p += LOOK_BYTES) {
         const uint32_t newline = newlineMask16(p);
         if (newline) {
-            s.p = p + __builtin_ctz(newline) + 1;
+            s.p = p + trailingZeros32(newline) + 1;
             return;
         }
     }

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "kiv/allocate.h"
+#include "kiv/compiler.h"
 
 namespace {
 
@@ -271,8 +272,8 @@ CellSlot* findCell(const Search& search, const CellKey& key, uint64_t hash) {
 }
 
 void prefetchSlot(const CellSlot* slot) {
-    __builtin_prefetch(slot);
-    __builtin_prefetch(reinterpret_cast<const char*>(slot) + sizeof(CellSlot) - 1);
+    kiv::internal::prefetch(slot);
+    kiv::internal::prefetch(reinterpret_cast<const char*>(slot) + sizeof(CellSlot) - 1);
 }
 
 // A zeroed table of `count` cells. It is read at random, so a large one
