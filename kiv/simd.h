@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kiv/compiler.h"
+
 #ifndef KIV_SIMD
 #define KIV_SIMD 1
 #endif
@@ -27,10 +29,13 @@ namespace kiv::internal {
 // Portable pieces both forms build on
 // ---------------------------------------------------------------------------
 
+// The eight bytes at p as a little-endian number, on any host: byte i of
+// the text is bits 8i to 8i + 7, which every word trick below relies on.
+// Every multi-byte load that reads text as bytes goes through here.
 inline uint64_t load64(const char* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    return word;
+    return LITTLE_ENDIAN_HOST ? word : byteSwap64(word);
 }
 
 // Eight digit values (0 to 9) a byte each, the most significant in the
