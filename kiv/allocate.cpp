@@ -1,4 +1,4 @@
-#include "kiv/allocate.h"
+#include "allocate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -7,8 +7,8 @@
 
 #include <sys/mman.h>
 
-#include "kiv/compiler.h"
-#include "kiv/error.h"
+#include "compiler.h"
+#include "error.h"
 #include "kiv/kiv.h"
 
 namespace kiv::internal {

@@ -1,9 +1,9 @@
 // Immediate-mode drawing of a model and its display-list form.
 #include <GL/gl.h>
 
-#include "kiv/check.h"
+#include "check.h"
 #include "kiv/kiv.h"
-#include "kiv/mode_rules.h"
+#include "mode_rules.h"
 
 void kivDraw(const KivModel* model, unsigned int mode) {
     KIV_REQUIRE(model);

@@ -1,4 +1,4 @@
-#include "kiv/error.h"
+#include "error.h"
 
 #include <cstdarg>
 #include <cstdio>

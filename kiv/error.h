@@ -4,7 +4,7 @@
 #ifndef KIV_ERROR_H
 #define KIV_ERROR_H
 
-#include "kiv/compiler.h"
+#include "compiler.h"
 
 struct KivError;
 

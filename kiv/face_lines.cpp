@@ -1,8 +1,8 @@
-#include "kiv/face_lines.h"
+#include "face_lines.h"
 
 #include <cstdlib>
 
-#include "kiv/allocate.h"
+#include "allocate.h"
 
 namespace kiv::internal {
 

@@ -15,9 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kiv/compiler.h"
-#include "kiv/simd.h"
-#include "kiv/text_scan.h"
+#include "compiler.h"
+#include "simd.h"
+#include "text_scan.h"
 
 namespace kiv::internal {
 

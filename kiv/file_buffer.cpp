@@ -1,4 +1,4 @@
-#include "kiv/file_buffer.h"
+#include "file_buffer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kiv/allocate.h"
-#include "kiv/threads.h"
+#include "allocate.h"
+#include "threads.h"
 
 namespace kiv::internal {
 

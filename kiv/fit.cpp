@@ -2,7 +2,7 @@
 // reversal: in-place changes to a model's geometry.
 #include <cmath>
 
-#include "kiv/check.h"
+#include "check.h"
 #include "kiv/kiv.h"
 
 namespace {

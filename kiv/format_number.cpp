@@ -1,4 +1,4 @@
-#include "kiv/format_number.h"
+#include "format_number.h"
 
 #include <cstdio>
 

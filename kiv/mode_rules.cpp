@@ -1,4 +1,4 @@
-#include "kiv/mode_rules.h"
+#include "mode_rules.h"
 
 #include <cstdio>
 

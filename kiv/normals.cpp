@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kiv/allocate.h"
-#include "kiv/check.h"
-#include "kiv/compiler.h"
-#include "kiv/error.h"
+#include "allocate.h"
+#include "check.h"
+#include "compiler.h"
+#include "error.h"
 #include "kiv/kiv.h"
-#include "kiv/simd.h"
+#include "simd.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "kiv/number_scan.h"
+#include "number_scan.h"
 
 #include <charconv>
 #include <cstdlib>
 
-#include "kiv/allocate.h"
+#include "allocate.h"
 
 namespace kiv::internal {
 

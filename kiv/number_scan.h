@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kiv/compiler.h"
-#include "kiv/simd.h"
-#include "kiv/text_scan.h"
+#include "compiler.h"
+#include "simd.h"
+#include "text_scan.h"
 
 namespace kiv::internal {
 

@@ -12,8 +12,8 @@
 
 #include <cstddef>
 
-#include "kiv/face_lines.h"
-#include "kiv/text_scan.h"
+#include "face_lines.h"
+#include "text_scan.h"
 
 struct KivError;
 struct KivGroup;

@@ -1,12 +1,12 @@
 // Directory parts of paths. Only '/' separates directories; a backslash is
 // an ordinary character.
-#include "kiv/paths.h"
+#include "paths.h"
 
 #include <cstring>
 
-#include "kiv/allocate.h"
-#include "kiv/check.h"
-#include "kiv/error.h"
+#include "allocate.h"
+#include "check.h"
+#include "error.h"
 #include "kiv/kiv.h"
 
 namespace {

@@ -7,14 +7,14 @@
 
 #include <sys/stat.h>
 
-#include "kiv/allocate.h"
-#include "kiv/check.h"
-#include "kiv/error.h"
-#include "kiv/file_buffer.h"
+#include "allocate.h"
+#include "check.h"
+#include "error.h"
+#include "file_buffer.h"
 #include "kiv/kiv.h"
-#include "kiv/number_scan.h"
-#include "kiv/paths.h"
-#include "kiv/text_scan.h"
+#include "number_scan.h"
+#include "paths.h"
+#include "text_scan.h"
 
 using namespace kiv::internal;
 

@@ -12,18 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kiv/allocate.h"
-#include "kiv/check.h"
-#include "kiv/compiler.h"
-#include "kiv/error.h"
-#include "kiv/face_lines.h"
-#include "kiv/file_buffer.h"
+#include "allocate.h"
+#include "check.h"
+#include "compiler.h"
+#include "error.h"
+#include "face_lines.h"
+#include "file_buffer.h"
 #include "kiv/kiv.h"
-#include "kiv/number_scan.h"
-#include "kiv/obj_passes.h"
-#include "kiv/read_obj_chunks.h"
-#include "kiv/records.h"
-#include "kiv/text_scan.h"
+#include "number_scan.h"
+#include "obj_passes.h"
+#include "read_obj_chunks.h"
+#include "records.h"
+#include "text_scan.h"
 
 using namespace kiv::internal;
 

@@ -21,7 +21,7 @@
 //      order (the materials, the messages), and the warning is summed.
 // A chunk whose counting fails makes the whole read go on one thread, before
 // any library is read or anything printed.
-#include "kiv/read_obj_chunks.h"
+#include "read_obj_chunks.h"
 
 #include <sched.h>
 
@@ -32,11 +32,11 @@
 #include <cstring>
 #include <thread>
 
-#include "kiv/allocate.h"
+#include "allocate.h"
 #include "kiv/kiv.h"
-#include "kiv/obj_passes.h"
-#include "kiv/records.h"
-#include "kiv/threads.h"
+#include "obj_passes.h"
+#include "records.h"
+#include "threads.h"
 
 using namespace kiv::internal;
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kiv/allocate.h"
+#include "allocate.h"
 
 namespace {
 

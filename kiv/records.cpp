@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kiv/allocate.h"
-#include "kiv/check.h"
-#include "kiv/error.h"
+#include "allocate.h"
+#include "check.h"
+#include "error.h"
 #include "kiv/kiv.h"
-#include "kiv/records.h"
+#include "records.h"
 
 KivGroup* kivLookupGroup(const KivModel* model, const char* name) {
     KIV_REQUIRE(model);

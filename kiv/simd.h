@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kiv/compiler.h"
+#include "compiler.h"
 
 #ifndef KIV_SIMD
 #define KIV_SIMD 1

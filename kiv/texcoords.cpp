@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kiv/allocate.h"
-#include "kiv/check.h"
+#include "allocate.h"
+#include "check.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kiv/text_scan.h"
+#include "text_scan.h"
 
 #include <cstdio>
 #include <cstdlib>

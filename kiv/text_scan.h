@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kiv/compiler.h"
-#include "kiv/simd.h"
+#include "compiler.h"
+#include "simd.h"
 
 namespace kiv::internal {
 

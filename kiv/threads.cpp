@@ -1,4 +1,4 @@
-#include "kiv/threads.h"
+#include "threads.h"
 
 #include <pthread.h>
 

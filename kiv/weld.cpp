@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kiv/allocate.h"
-#include "kiv/compiler.h"
+#include "allocate.h"
+#include "compiler.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kiv/allocate.h"
-#include "kiv/check.h"
-#include "kiv/error.h"
-#include "kiv/format_number.h"
+#include "allocate.h"
+#include "check.h"
+#include "error.h"
+#include "format_number.h"
 #include "kiv/kiv.h"
-#include "kiv/mode_rules.h"
-#include "kiv/paths.h"
+#include "mode_rules.h"
+#include "paths.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # kiv as another project gets it. From the sources alone (cmake -S kiv), a
 # build and an install into a fresh prefix; then this directory's consumer
-# built three ways, each reading cube.obj and printing its counts:
+# built four ways, each reading cube.obj and printing its counts:
 #   find_package(kiv 1.0 CONFIG REQUIRED) against the prefix,
-#   add_subdirectory of the kiv sources,
+#   add_subdirectory of the kiv sources, and of a copy of them under another
+#   folder name (a vendored extern/kiv-1.0),
 #   pkg-config --cflags --libs kiv-core (and kiv) with the compiler alone.
 # Then a shared build (BUILD_SHARED_LIBS=ON): the SONAMEs carry the major
 # version, each library exports the functions kiv.h declares with KIV_API
@@ -75,6 +76,9 @@ expect "installed kivtool check" "$consumer/cube.obj: ok (12 triangles)" "$("$pr
 
 consumer_with_cmake find-package -DCMAKE_PREFIX_PATH="$prefix"
 consumer_with_cmake subdirectory -DKIV_CONSUMER_USE=subdirectory -DKIV_SOURCE_DIR="$root/kiv"
+mkdir -p "$work/extern"
+cp -r "$root/kiv" "$work/extern/kiv-1.0"
+consumer_with_cmake vendored -DKIV_CONSUMER_USE=subdirectory -DKIV_SOURCE_DIR="$work/extern/kiv-1.0"
 
 echo "pkg-config against $prefix"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
