@@ -2,6 +2,8 @@
 
 #include <GL/glut.h>
 
+#include <cstdlib>
+
 #include "keyboard.h"
 #include "menu_commands.h"
 #include "mouse_placement.h"
@@ -47,3 +49,5 @@ void panelMouse(int button, int state, int x, int y) {
     applyPanelClick(x, y);
     redisplayAll();
 }
+
+void windowClosed() { std::exit(0); }

@@ -11,6 +11,9 @@ void menuSelect(int id);
 void mainMouse(int button, int state, int x, int y);
 // The panel's mouse callback: left button only.
 void panelMouse(int button, int state, int x, int y);
+// Both windows' close callback (a window manager's close request): the
+// program ends with status 0, as on Escape.
+void windowClosed();
 
 // Whether a left-button event (state GLUT_DOWN or GLUT_UP) reaching either
 // window is a command. A press always is; a release only when the press

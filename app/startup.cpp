@@ -1,8 +1,11 @@
 #include "startup.h"
 
-#include <GL/glut.h>
+#include <GL/freeglut.h>
+
+#include <initializer_list>
 
 #include "callbacks.h"
+#include "host_system.h"
 #include "main_view.h"
 #include "menus.h"
 #include "model_slot.h"
@@ -33,6 +36,16 @@ void createWindows(int* argc, char** argv) {
     glutDisplayFunc(panelDisplay);
     glutMouseFunc(panelMouse);
     glutKeyboardFunc(keyboard);
+
+    // Whatever closes a window from outside ends the program as Escape does:
+    // a window manager's close request reaches windowClosed, a window
+    // destroyed by another program the host system's watch.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    for (int window : {mainWindow, panelWindow}) {
+        glutSetWindow(window);
+        glutCloseFunc(windowClosed);
+    }
+    endWhenWindowsAreDestroyed(mainWindow, panelWindow);
 
     glutSetWindow(mainWindow);
     redisplayAll();
