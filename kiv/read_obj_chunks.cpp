@@ -65,6 +65,10 @@ constexpr size_t SHADOW_FLOOR = size_t{256} << 10;
 // How far back over blanks a chunk start looks for the last word before it.
 constexpr ptrdiff_t BLANK_LOOK = 4096;
 
+// How far the search for a chunk start goes on past where the chunk would
+// end before the text counts as one to read on one thread.
+constexpr size_t START_LOOK = size_t{1} << 20;
+
 // The tests' settings, and their tally of how the chunked reads went:
 // reads on other threads may run at any time, so all of it is atomic.
 std::atomic<size_t> testChunkBytes{0};
@@ -119,20 +123,48 @@ bool chunkMayBeginAt(const char* text, const char* p) {
     return true;
 }
 
-// The next line start from p on that a chunk may begin at, or `end`.
-const char* nextChunkStart(const char* text, const char* p, const char* end) {
-    if (p >= end) return end;
-    if (p[-1] != '\n') {
-        const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        if (!newline) return end;
-        p = static_cast<const char*>(newline) + 1;
-    }
-    while (p < end && !chunkMayBeginAt(text, p)) {
-        const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        if (!newline) return end;
-        p = static_cast<const char*>(newline) + 1;
-    }
+// Whether the eight bytes at p are all blanks, told from the word at once.
+inline bool eightBlanks(const char* p) {
+    constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    const uint64_t word = load64(p);
+    const uint64_t low = word & ~high;
+    // Bytes from '\t' to '\r', and bytes that are ' '.
+    const uint64_t control = ((low | high) - ones * '\t') & ((ones * '\r' | high) - low) & ~word;
+    const uint64_t other = word ^ (ones * ' ');
+    const uint64_t space = ~(((other & ~high) + ~high) | other);
+    return ((control | space) & high) == high;
+}
+
+// The first byte from p on that is no blank, or `end`.
+inline const char* pastBlanks(const char* p, const char* end) {
+    while (end - p >= 8 && eightBlanks(p)) p += 8;
+    while (p < end && isBlank(static_cast<unsigned char>(*p))) ++p;
     return p;
+}
+
+// The next line start from p on that a chunk may begin at, `end` when there
+// is none, or null when none comes before `limit` (which is before `end`).
+// The walk is linear in the text and quick on any: a run of blanks is
+// passed over at once (no line start inside it may begin a chunk), and the
+// look back from the line start after it is only taken when the run is
+// short.
+const char* nextChunkStart(const char* text, const char* p, const char* end, const char* limit) {
+    Scanner s{text, p, end};
+    if (p < end && p[-1] != '\n') skipLine(s);
+    for (;;) {
+        if (s.p >= end) return end;
+        if (s.p >= limit) return nullptr;
+        if (isBlank(static_cast<unsigned char>(*s.p))) {
+            const char* run = s.p;
+            s.p = pastBlanks(s.p, limit);
+            if (s.p >= end) return end;
+            if (s.p >= limit) return nullptr;
+            if (s.p[-1] == '\n' && s.p - run <= BLANK_LOOK && chunkMayBeginAt(text, s.p)) return s.p;
+        } else if (chunkMayBeginAt(text, s.p)) {
+            return s.p;
+        }
+        skipLine(s);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -502,11 +534,13 @@ void release(ChunkedRead& read) {
 
 // The chunks: the first at the text's start, each next one at the first line
 // start a chunk may begin at from `bytes` after the one before. False when
-// there is no room for them or they are fewer than two.
+// there is no room for them, when they are fewer than two, or when a search
+// for the next start passes START_LOOK bytes in vain: a text with so few
+// places to split reads as fast on one thread, and the search stays short.
 bool planChunks(ChunkedRead& read, size_t bytes) {
     size_t capacity = 0;
-    for (const char* p = read.text; p < read.end;
-         p = nextChunkStart(read.text, static_cast<size_t>(read.end - p) > bytes ? p + bytes : read.end, read.end)) {
+    const char* p = read.text;
+    while (p < read.end) {
         if (read.chunkcount == capacity) {
             capacity = capacity ? 2 * capacity : 64;
             Chunk* grown = static_cast<Chunk*>(
@@ -518,6 +552,11 @@ bool planChunks(ChunkedRead& read, size_t bytes) {
         std::memset(static_cast<void*>(&chunk), 0, sizeof chunk);
         chunk.begin = p;
         if (read.chunkcount > 1) read.chunks[read.chunkcount - 2].end = p;
+        if (static_cast<size_t>(read.end - p) <= bytes) break;
+        p += bytes;
+        p = nextChunkStart(read.text, p, read.end,
+                           static_cast<size_t>(read.end - p) > START_LOOK ? p + START_LOOK : read.end);
+        if (!p) return false;
     }
     if (read.chunkcount < 2) return false;
     read.chunks[read.chunkcount - 1].end = read.end;

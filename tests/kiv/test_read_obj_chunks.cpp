@@ -214,6 +214,8 @@ std::vector<BorderCase> borderCases() {
         {"lone carriage returns", "v 1 2 3\rv 4 5 6\rf 1 2 2\rg x\r\n" + triangle + "f 1 2 3\rg y\rf 1 1 1\n"},
         {"empty", ""},
         {"blank lines only", "\n\n  \n\t\n"},
+        {"long runs of blanks", triangle + std::string(5000, '\n') + "g a\nf 1 2 3\n" + std::string(4090, ' ') +
+                                    "\ng b\nf 1 2 3\n\t\r\n\v\f \ng c\n" + std::string(4097, '\n') + "f 1 2 3\n"},
         {"one line", "v 1 2 3"},
     };
 }
