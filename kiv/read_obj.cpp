@@ -332,7 +332,7 @@ namespace {
 
 // The counting pass over the whole text, into the model.
 bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceNotes* notes) {
-    Scanner s{text, text, text + length};
+    Scanner s{text, pastByteOrderMark(text, length), text + length};
     KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
     if (!first) return false;
     CountState state{0, 0, 0, 0, first, first->trianglecount, 0, nullptr};
@@ -654,7 +654,7 @@ void warnDropped(const KivModel* model, const char* text, const Dropped& dropped
 // The filling pass over the whole text, with the counting pass's notes when
 // given.
 bool secondPass(KivModel* model, const char* text, size_t length, KivError* error, const FaceNotes* notes) {
-    Scanner s{text, text, text + length};
+    Scanner s{text, pastByteOrderMark(text, length), text + length};
     NoteReader reader = readNotes(notes, text);
     Filling f = startFilling(model, &s, error);
     if (!fillLines(f, s, reader)) return false;

@@ -539,7 +539,7 @@ void release(ChunkedRead& read) {
 // places to split reads as fast on one thread, and the search stays short.
 bool planChunks(ChunkedRead& read, size_t bytes) {
     size_t capacity = 0;
-    const char* p = read.text;
+    const char* p = pastByteOrderMark(read.text, static_cast<size_t>(read.end - read.text));
     while (p < read.end) {
         if (read.chunkcount == capacity) {
             capacity = capacity ? 2 * capacity : 64;

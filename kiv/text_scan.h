@@ -96,6 +96,12 @@ size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1]);
 // rest of the line as read.
 Span nameArgument(const char* line, size_t length);
 
+// Where a text's first line begins: past a UTF-8 byte-order mark when the
+// text starts with one (editors on Windows write it), else at its start.
+inline const char* pastByteOrderMark(const char* text, size_t length) {
+    return length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
+}
+
 // The 1-based line number of position `at`.
 unsigned int lineOf(const Scanner& s, const char* at);
 

@@ -578,6 +578,49 @@ TEST(ReadOBJ, CarriageReturnLineEndsReadLikeLineFeeds) {
     kivDeleteModel(model);
 }
 
+// A UTF-8 byte-order mark at the start of the text is passed over by both
+// passes, the line numbers as without it; one anywhere else is text.
+TEST(ReadOBJ, ByteOrderMarkAtTheStartIsPassedOver) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng a\nf 1 2 3\nf 3 2 1\n";
+    KivError error{};
+    KivModel* plain = kivParseOBJ(text.data(), text.size(), "plain.obj", &error);
+    KivModel* marked = kivParseOBJ((mark + text).data(), text.size() + 3, "marked.obj", &error);
+    ASSERT_NE(marked, nullptr) << error.message;
+    EXPECT_EQ(marked->vertexcount, 3u);
+    EXPECT_EQ(groupList(marked), groupList(plain));
+    EXPECT_EQ(triangleList(marked), triangleList(plain));
+    kivDeleteModel(marked);
+    kivDeleteModel(plain);
+
+    // The counting pass alone.
+    KivModel* counted = makeModel({}, {});
+    const std::string both = mark + text;
+    EXPECT_TRUE(kivFirstPass(counted, both.data(), both.size(), &error));
+    EXPECT_EQ(counted->vertexcount, 3u);
+    EXPECT_EQ(counted->trianglecount, 2u);
+    kivDeleteModel(counted);
+
+    // Failures name the lines they would name without the mark.
+    const std::string failing = mark + "v 0 0 0\n\nf 1 1 2\n";
+    EXPECT_EQ(kivParseOBJ(failing.data(), failing.size(), "marked.obj", &error), nullptr);
+    EXPECT_EQ(error.line, 3u);
+    EXPECT_STREQ(error.message, "kivReadOBJ() failed: \"marked.obj\" line 3: vertex index 2 out of range.\n");
+
+    // A mark alone is an empty text; a mark on a later line or a mark cut
+    // short is part of the word it stands before, so its line is skipped.
+    const struct {
+        std::string text;
+        unsigned int vertices;
+    } others[] = {{mark, 0}, {"v 0 0 0\n" + mark + "v 1 0 0\n", 1}, {"\xEF\xBBv 1 0 0\nv 1 0 0\n", 1}};
+    for (const auto& other : others) {
+        KivModel* model = kivParseOBJ(other.text.data(), other.text.size(), "other.obj", &error);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->vertexcount, other.vertices);
+        kivDeleteModel(model);
+    }
+}
+
 // Lines that make the filling pass meet what the counting pass did not count,
 // or miss what it counted: nothing is stored past the counted sizes and the
 // groups still hold exactly the triangles stored.

@@ -212,6 +212,9 @@ std::vector<BorderCase> borderCases() {
                                  "g a\r\nusemtl red\r\nf 1 2 3\r\ng\r\nf 1\r\n2 3\r\n"
                                  "usemtl\r\nf\r\n1 2 3\r\n"},
         {"lone carriage returns", "v 1 2 3\rv 4 5 6\rf 1 2 2\rg x\r\n" + triangle + "f 1 2 3\rg y\rf 1 1 1\n"},
+        {"a byte-order mark", "\xEF\xBB\xBFmtllib a.mtl\n" + triangle + "usemtl red\nf 1 2 3\ng a\nf 1 2 4\n"},
+        {"a byte-order mark before a face",
+         "\xEF\xBB\xBF" + triangle.substr(0, 8) + "f 1 1 1\nf 1 1 1\ng b\nf 1 1 1\n"},
         {"empty", ""},
         {"blank lines only", "\n\n  \n\t\n"},
         {"long runs of blanks", triangle + std::string(5000, '\n') + "g a\nf 1 2 3\n" + std::string(4090, ' ') +
