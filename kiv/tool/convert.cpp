@@ -57,6 +57,23 @@ unsigned int carriedMode(const KivModel* model) {
     return mode;
 }
 
+// --fit: the library fits the model by its distance from the origin, so a
+// model away from the origin would come out small. The middle of the box
+// goes to the origin first (in double precision, as the library computes
+// it); the fit then fills -1..1 on the longest axis.
+void centreAndFit(KivModel* model) {
+    VertexRange range = vertexRange(model);
+    if (range.empty) return;
+    float centre[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] = static_cast<float>((static_cast<double>(range.lowest[axis]) + range.highest[axis]) / 2.0);
+    }
+    for (unsigned int k = 1; k <= model->vertexcount; ++k) {
+        for (int axis = 0; axis < 3; ++axis) model->vertices[3 * static_cast<size_t>(k) + axis] -= centre[axis];
+    }
+    kivFitToUnitCube(model);
+}
+
 // The operations, in the one order they run in whatever the order of the
 // options: each with the test of whether it was asked for.
 struct Step {
@@ -68,8 +85,7 @@ struct Step {
 const Step steps[] = {
     {"weld", [](const ConvertOptions& o) { return o.weld; },
      [](KivModel* m, const ConvertOptions& o) { kivWeldVertices(m, o.weldepsilon); }},
-    {"fit", [](const ConvertOptions& o) { return o.fit; },
-     [](KivModel* m, const ConvertOptions&) { kivFitToUnitCube(m); }},
+    {"fit", [](const ConvertOptions& o) { return o.fit; }, [](KivModel* m, const ConvertOptions&) { centreAndFit(m); }},
     {"scale", [](const ConvertOptions& o) { return o.scale; },
      [](KivModel* m, const ConvertOptions& o) { kivScaleModel(m, o.scalefactor); }},
     {"flip", [](const ConvertOptions& o) { return o.flip; },
@@ -122,7 +138,7 @@ int runConvert(const ConvertOptions& options) {
     startStep(stats);
     unsigned int mode = options.modegiven ? options.mode : carriedMode(model);
     std::string message;
-    bool written = writeModelReplacing(model, options.output, mode, &message);
+    bool written = writeModelReplacing(model, options.output, options.input, mode, &message);
     if (written) endStep(stats, "write", model);
     kivDeleteModel(model);
     if (!written) {

@@ -21,23 +21,15 @@ struct Box {
     float center[3];
 };
 
-// The box around the vertices: its extent on each axis and its middle.
+// The box's extent on each axis and its middle.
 Box boundingBox(const KivModel* model) {
     Box box{};
-    box.empty = model->vertexcount == 0;
+    VertexRange range = vertexRange(model);
+    box.empty = range.empty;
     if (box.empty) return box;
-    float lowest[3], highest[3];
-    for (int axis = 0; axis < 3; ++axis) lowest[axis] = highest[axis] = model->vertices[3 + axis];
-    for (unsigned int k = 2; k <= model->vertexcount; ++k) {
-        for (int axis = 0; axis < 3; ++axis) {
-            float value = model->vertices[3 * static_cast<size_t>(k) + axis];
-            if (value < lowest[axis]) lowest[axis] = value;
-            if (value > highest[axis]) highest[axis] = value;
-        }
-    }
     for (int axis = 0; axis < 3; ++axis) {
-        box.size[axis] = highest[axis] - lowest[axis];
-        box.center[axis] = (highest[axis] + lowest[axis]) / 2.0f;
+        box.size[axis] = range.highest[axis] - range.lowest[axis];
+        box.center[axis] = (range.highest[axis] + range.lowest[axis]) / 2.0f;
     }
     return box;
 }

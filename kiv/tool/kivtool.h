@@ -44,6 +44,16 @@ int runInfo(const InfoOptions& options);
 int runCheck(const std::vector<std::string>& files);
 int runConvert(const ConvertOptions& options);
 
+// The smallest and largest coordinate on each axis over the vertices;
+// `empty` when there are none.
+struct VertexRange {
+    bool empty;
+    float lowest[3];
+    float highest[3];
+};
+
+VertexRange vertexRange(const KivModel* model);
+
 // The library prints its notices (an unknown material, a mode it cannot
 // honour) on standard output. While one of these lives, standard output
 // goes to the descriptor given (standard error, or nowhere), so that the
@@ -62,10 +72,16 @@ KivModel* readModel(const std::string& path, KivError* error);
 std::string messageLine(const KivError& error);
 
 // Writes the model as kivWriteOBJ would to `path` (and its MTL library
-// beside it), but into a scratch directory next to `path` first; the files
-// replace the old ones only once the library has written both whole. On
+// beside it, named after `path`: out.obj, out.mtl), but into a scratch
+// directory next to `path` first; the files replace the old ones only once
+// the library has written both whole. A symbolic link at `path` is followed;
+// anything else there but a regular file is refused, and so is a write over
+// `input` or the library it was read with (but `path` may be `input`, and a
+// library that would replace the input's library keeps it as it is). On
 // failure returns false with `message` set, and leaves every existing file
-// as it was and nothing new behind.
-bool writeModelReplacing(const KivModel* model, const std::string& path, unsigned int mode, std::string* message);
+// as it was and nothing new behind. The model's library name becomes the
+// one written.
+bool writeModelReplacing(KivModel* model, const std::string& path, const std::string& input, unsigned int mode,
+                         std::string* message);
 
 #endif

@@ -23,6 +23,21 @@ KivModel* readModel(const std::string& path, KivError* error) {
     return kivReadOBJChecked(path.c_str(), error);
 }
 
+VertexRange vertexRange(const KivModel* model) {
+    VertexRange range{};
+    range.empty = model->vertexcount == 0;
+    if (range.empty) return range;
+    for (int axis = 0; axis < 3; ++axis) range.lowest[axis] = range.highest[axis] = model->vertices[3 + axis];
+    for (unsigned int k = 2; k <= model->vertexcount; ++k) {
+        for (int axis = 0; axis < 3; ++axis) {
+            float value = model->vertices[3 * static_cast<size_t>(k) + axis];
+            if (value < range.lowest[axis]) range.lowest[axis] = value;
+            if (value > range.highest[axis]) range.highest[axis] = value;
+        }
+    }
+    return range;
+}
+
 std::string messageLine(const KivError& error) {
     std::string text = error.message;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

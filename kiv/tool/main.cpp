@@ -13,15 +13,25 @@ namespace {
 
 const char* const commandNames[] = {"info", "check", "convert"};
 
-// A number option's text must be a finite number, and with `nonNegative`
-// not below 0.
-CLI::Validator finiteNumber(bool nonNegative) {
+// What a number option accepts beyond being a finite single-precision
+// float (the type the library computes in): every value, none below 0, none
+// that is 0, or the angles 0 to 180.
+enum NumberRange { ANY_NUMBER, NOT_NEGATIVE, NOT_ZERO, DEGREES_0_TO_180 };
+
+CLI::Validator finiteNumber(NumberRange range) {
     return CLI::Validator(
-        [nonNegative](std::string& text) -> std::string {
+        [range](std::string& text) -> std::string {
             char* end = nullptr;
             double value = std::strtod(text.c_str(), &end);
             if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return "not a finite number: " + text;
-            if (nonNegative && value < 0) return "must not be negative: " + text;
+            // A double beyond the float range would become infinite; one
+            // below its smallest step becomes 0, which the checks below see.
+            float single = static_cast<float>(value);
+            if (!std::isfinite(single)) return "beyond the range of a float (3.4e38): " + text;
+            if (range == NOT_NEGATIVE && single < 0) return "must not be negative: " + text;
+            if (range == NOT_ZERO && single == 0) return "must not be 0: " + text;
+            if (range == DEGREES_0_TO_180 && !(single >= 0 && single <= 180))
+                return "must be an angle from 0 to 180: " + text;
             return std::string();
         },
         "");
@@ -99,25 +109,43 @@ int main(int argc, char** argv) {
     std::vector<std::string> modeList;
     CLI::App* convertCommand = app.add_subcommand(
         "convert",
-        "Read IN, apply the chosen operations in the order below, write OUT (and its MTL library beside it). "
-        "OUT is replaced only by a complete file; IN may be OUT.");
+        "Read IN, apply the chosen operations in the order below, write OUT and, when materials are written, "
+        "its MTL library beside it, named after OUT (out.obj, out.mtl).");
+    convertCommand->footer(
+        "Files:\n"
+        "  OUT and its library are written into a scratch directory beside OUT, then renamed into place, the\n"
+        "  library first. A replaced file is a new file (a new inode) with the old one's permission bits, so\n"
+        "  hard links to it keep the old content. A symbolic link is followed: its target is replaced (the\n"
+        "  library goes beside the target) and the link stays. OUT that is a directory, FIFO, device or socket\n"
+        "  is refused, and so is any write over the files read: the library IN names, or IN itself as OUT's\n"
+        "  library. IN may be OUT; when OUT's library is the one IN was read with, it is kept as it is.\n"
+        "Interrupted:\n"
+        "  TERM, INT or HUP remove the scratch directory; OUT and its library are then both the old files or\n"
+        "  both the new ones. A convert that is killed (kill -9) or crashes leaves its scratch directory\n"
+        "  (.kivtool-PID-XXXXXX, removed by the next convert into that directory) and, killed between the\n"
+        "  two renames, the new library beside the old OUT; never a half-written OUT or library.");
     convertCommand->add_option("IN", convert.input, "OBJ file to read")->required();
     convertCommand->add_option("OUT", convert.output, "OBJ file to write")->required();
     CLI::Option* weld =
         convertCommand->add_option("--weld", convert.weldepsilon, "Merge vertices closer than EPS on every axis")
-            ->check(finiteNumber(true))
+            ->check(finiteNumber(NOT_NEGATIVE))
             ->type_name("EPS");
-    convertCommand->add_flag("--fit", convert.fit, "Centre the model and fit it into the cube -1..1");
+    convertCommand->add_flag(
+        "--fit", convert.fit,
+        "Move the centre of the model's box to the origin, then scale it so that it fills the cube "
+        "-1..1 on its longest axis");
     CLI::Option* scale = convertCommand->add_option("--scale", convert.scalefactor, "Multiply every vertex by F")
-                             ->check(finiteNumber(false))
+                             ->check(finiteNumber(NOT_ZERO))
                              ->type_name("F");
     convertCommand->add_flag("--flip", convert.flip, "Reverse every triangle's winding and its normals");
     convertCommand->add_flag("--facet-normals", convert.facetnormals, "Compute one normal per triangle");
     CLI::Option* normals = convertCommand
                                ->add_option("--normals", convert.creaseangle,
-                                            "Compute facet normals, then vertex normals smoothed "
-                                            "across edges sharper than ANGLE degrees")
-                               ->check(finiteNumber(false))
+                                            "Compute facet normals, then vertex normals: smooth across an edge "
+                                            "whose faces' normals differ by less than ANGLE degrees, creased "
+                                            "where they differ by more (on a cube, 89 keeps the edges sharp "
+                                            "and 91 rounds them); 0 to 180")
+                               ->check(finiteNumber(DEGREES_0_TO_180))
                                ->type_name("ANGLE");
     CLI::Option* planar =
         convertCommand->add_flag("--planar", convert.planar, "Texture coordinates from each vertex's x and z");

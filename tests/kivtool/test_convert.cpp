@@ -97,6 +97,24 @@ void expectSameTriangles(const std::vector<Triangle>& written, const std::vector
     }
 }
 
+// --fit: the box's middle moved to the origin, then the library's fit.
+void centreThenFit(KivModel* model) {
+    float lowest[3], highest[3];
+    for (int a = 0; a < 3; ++a) lowest[a] = highest[a] = model->vertices[3 + a];
+    for (unsigned int k = 1; k <= model->vertexcount; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            lowest[a] = std::min(lowest[a], model->vertices[3 * k + a]);
+            highest[a] = std::max(highest[a], model->vertices[3 * k + a]);
+        }
+    }
+    for (unsigned int k = 1; k <= model->vertexcount; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            model->vertices[3 * k + a] -= static_cast<float>((static_cast<double>(lowest[a]) + highest[a]) / 2.0);
+        }
+    }
+    kivFitToUnitCube(model);
+}
+
 struct ConvertCase {
     const char* name;
     const char* model;
@@ -109,7 +127,7 @@ struct ConvertCase {
 const ConvertCase convertCases[] = {
     {"Copy", "bottle.obj", {}, [](KivModel*) {}, true, true},
     {"Weld", "dwarf_attack.obj", {"--weld", "0.01"}, [](KivModel* m) { kivWeldVertices(m, 0.01f); }, false, false},
-    {"Fit", "woman.obj", {"--fit"}, [](KivModel* m) { kivFitToUnitCube(m); }, true, false},
+    {"Fit", "woman.obj", {"--fit"}, [](KivModel* m) { centreThenFit(m); }, true, false},
     {"Scale", "streetlight.obj", {"--scale", "2.5"}, [](KivModel* m) { kivScaleModel(m, 2.5f); }, false, false},
     {"Flip", "soccerball.obj", {"--flip"}, [](KivModel* m) { kivFlipWinding(m); }, true, false},
     {"FacetNormals", "dwarf_attack.obj", {"--facet-normals"}, [](KivModel* m) { kivFacetNormals(m); }, true, false},
@@ -126,7 +144,7 @@ const ConvertCase convertCases[] = {
      "wizard.obj",
      {"--fit", "--planar"},
      [](KivModel* m) {
-         kivFitToUnitCube(m);
+         centreThenFit(m);
          kivPlanarTexCoords(m);
      },
      false,
@@ -147,7 +165,7 @@ const ConvertCase convertCases[] = {
      {"--planar", "--normals", "45", "--flip", "--scale", "0.5", "--fit", "--weld", "0.001"},
      [](KivModel* m) {
          kivWeldVertices(m, 0.001f);
-         kivFitToUnitCube(m);
+         centreThenFit(m);
          kivScaleModel(m, 0.5f);
          kivFlipWinding(m);
          kivFacetNormals(m);
@@ -189,6 +207,23 @@ TEST_P(Convert, WritesWhatTheLibraryMakesOfTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, Convert, testing::ValuesIn(convertCases),
                          [](const testing::TestParamInfo<ConvertCase>& row) { return row.param.name; });
+
+// A model far from the origin fills -1..1 on its longest axis, centred on
+// each axis (the library's fit alone would leave it small).
+TEST(KivtoolConvert, FitFillsTheCubeWhereverTheModelLies) {
+    TempDir dir;
+    std::string in = dir.write("away.obj", "v 10 10 10\nv 12 10 10\nv 12 14 10\nv 10 14 16\nf 1 2 3\nf 1 3 4\n");
+    ProcessResult run = runKivtool({"convert", in, dir.file("out.obj"), "--fit"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    KivModel* model = readQuietly(dir.file("out.obj"));
+    const float expected[4][3] = {
+        {-1 / 3.0f, -2 / 3.0f, -1}, {1 / 3.0f, -2 / 3.0f, -1}, {1 / 3.0f, 2 / 3.0f, -1}, {-1 / 3.0f, 2 / 3.0f, 1}};
+    ASSERT_EQ(model->vertexcount, 4u);
+    for (unsigned int k = 1; k <= 4; ++k) {
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(model->vertices[3 * k + a], expected[k - 1][a], 1e-6f) << k << a;
+    }
+    kivDeleteModel(model);
+}
 
 TEST(KivtoolConvert, StatsListEveryStepInOrderWithItsCounts) {
     TempDir dir;
@@ -241,7 +276,7 @@ TEST(KivtoolConvert, ModeChoosesWhatIsWrittenAndWarningsGoToStderr) {
               std::string::npos)
         << some.err;
     model = readQuietly(dir.file("some.obj"));
-    EXPECT_STREQ(model->libraryname, "dwarf_attack.mtl");
+    EXPECT_STREQ(model->libraryname, "some.mtl");
     EXPECT_EQ(model->texcoords, nullptr);
     kivDeleteModel(model);
 }
@@ -306,53 +341,29 @@ TEST(KivtoolConvertFailure, AnOutputDirectoryThatIsAFile) {
     EXPECT_EQ(readFile(file), "not a directory\n");
 }
 
-TEST(KivtoolConvertFailure, ALibraryPathThatIsADirectory) {
-    OldFiles old(nullptr);
-    mkdir(old.dir.file("book.mtl").c_str(), 0755);
-    ProcessResult run = runKivtool({"convert", modelPath("book.obj"), old.out});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kivtool: can't write \"" + old.dir.file("book.mtl") + "\": Is a directory\n");
-    EXPECT_EQ(readFile(old.out), oldModel);
-    EXPECT_EQ(entriesOf(old.dir.path), (std::vector<std::string>{"book.mtl", "out.obj"}));
-}
-
-// The library names a directory the output's directory lacks.
-TEST(KivtoolConvertFailure, ALibraryInADirectoryThatIsNotThere) {
-    OldFiles old(nullptr);
-    TempDir input;
-    mkdir(input.file("sub").c_str(), 0755);
-    input.write("sub/lib.mtl", "newmtl red\nKd 1 0 0\n");
-    std::string in = input.write("in.obj", "mtllib sub/lib.mtl\nv 0 0 0\nusemtl red\nf 1 1 1\n");
-    ProcessResult run = runKivtool({"convert", in, old.out});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kivtool: can't write \"" + old.dir.file("sub/lib.mtl") + "\": No such file or directory\n");
-    EXPECT_EQ(readFile(old.out), oldModel);
-    EXPECT_EQ(entriesOf(old.dir.path), std::vector<std::string>{"out.obj"});
-}
-
-// A library name that climbs out of the output's directory is refused by
-// the library's writer; its message names the real output, not the scratch.
-TEST(KivtoolConvertFailure, ALibraryTheWriterRefuses) {
-    OldFiles old("lib.mtl");
-    TempDir input;
-    mkdir(input.file("models").c_str(), 0755);
-    input.write("lib.mtl", "newmtl red\nKd 1 0 0\n");
-    std::string in = input.write("models/in.obj", "mtllib ../lib.mtl\nv 0 0 0\nusemtl red\nf 1 1 1\n");
-    ProcessResult run = runKivtool({"convert", in, old.out});
-    EXPECT_EQ(run.status, 1);
-    KivModel* model = readQuietly(in);
-    KivError error{};
-    TempDir probe;
-    EXPECT_FALSE(kivWriteOBJChecked(model, probe.file("out.obj").c_str(), KIV_MATERIAL, &error));
-    kivDeleteModel(model);
-    std::string expected = error.message;
-    size_t at = expected.find(probe.path);
-    ASSERT_NE(at, std::string::npos) << expected;
-    expected.replace(at, probe.path.size(), old.dir.path);
-    EXPECT_EQ(run.err, expected);
-    EXPECT_EQ(readFile(old.out), oldModel);
-    EXPECT_EQ(readFile(old.dir.file("lib.mtl")), oldLibrary);
-    EXPECT_EQ(entriesOf(old.dir.path), (std::vector<std::string>{"lib.mtl", "out.obj"}));
+// Whatever the input's library was called, in a folder or above the input,
+// the output's library is named after the output and lands beside it; the
+// old file of the input's library name there stays as it was.
+TEST(KivtoolConvert, ALibraryNamedInAnyFolderLandsBesideTheOutput) {
+    for (const char* library : {"sub/lib.mtl", "../lib.mtl"}) {
+        SCOPED_TRACE(library);
+        OldFiles old("lib.mtl");
+        TempDir input;
+        mkdir(input.file("sub").c_str(), 0755);
+        mkdir(input.file("models").c_str(), 0755);
+        input.write("sub/lib.mtl", "newmtl red\nKd 1 0 0\n");
+        input.write("lib.mtl", "newmtl red\nKd 1 0 0\n");
+        std::string in = input.write(std::string(library[0] == '.' ? "models/" : "") + "in.obj",
+                                     std::string("mtllib ") + library + "\nv 0 0 0\nusemtl red\nf 1 1 1\n");
+        ProcessResult run = runKivtool({"convert", in, old.out});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readFile(old.dir.file("lib.mtl")), oldLibrary);
+        EXPECT_EQ(entriesOf(old.dir.path), (std::vector<std::string>{"lib.mtl", "out.mtl", "out.obj"}));
+        KivModel* model = readQuietly(old.out);
+        EXPECT_STREQ(model->libraryname, "out.mtl");
+        EXPECT_EQ(model->materialcount, 3u);
+        kivDeleteModel(model);
+    }
 }
 
 // The cases below need a mount of their own, made in a private mount
@@ -368,18 +379,18 @@ bool canMount() {
 }
 
 std::string reportScript(const std::string& dir, const std::string& in) {
-    // book.obj names book.mtl.
+    // The library of out.obj is out.mtl.
     return std::string("s=0; '") + KIVTOOL_BINARY + "' convert '" + in + "' '" + dir +
            "/out.obj' 2>/dev/null || s=$?; " + "echo status $s; ls -A '" + dir + "'; cat '" + dir + "/out.obj' '" +
-           dir + "/book.mtl'";
+           dir + "/out.mtl'";
 }
 
-const std::string oldState = std::string("status 1\nbook.mtl\nout.obj\n") + oldModel + oldLibrary;
+const std::string oldState = std::string("status 1\nout.mtl\nout.obj\n") + oldModel + oldLibrary;
 
 // A directory the tool may not write in at all: a read-only mount.
 TEST(KivtoolConvertFailure, AReadOnlyDirectory) {
     if (!canMount()) GTEST_SKIP() << "no private mounts here (unshare -m needs root)";
-    OldFiles old("book.mtl");
+    OldFiles old("out.mtl");
     ProcessResult run =
         inMountNamespace("mount --bind '" + old.dir.path + "' '" + old.dir.path + "'; mount -o remount,bind,ro '" +
                          old.dir.path + "'; " + reportScript(old.dir.path, modelPath("book.obj")));
@@ -395,7 +406,7 @@ TEST(KivtoolConvertFailure, ADiskThatFillsDuringTheWrite) {
     mkdir(mounted.c_str(), 0755);
     std::string quoted = "'" + mounted + "'";
     ProcessResult run = inMountNamespace("mount -t tmpfs -o size=32k none " + quoted + "; printf '" + oldModel + "' >" +
-                                         quoted + "/out.obj; printf '" + oldLibrary + "' >" + quoted + "/book.mtl; " +
+                                         quoted + "/out.obj; printf '" + oldLibrary + "' >" + quoted + "/out.mtl; " +
                                          reportScript(mounted, modelPath("book.obj")));
     EXPECT_EQ(run.out, oldState) << run.err;
 }
