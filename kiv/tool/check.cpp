@@ -1,5 +1,7 @@
 // kivtool check: reads every file with the non-exiting reader and says for
-// each whether it reads, going on past the bad ones.
+// each whether it holds a model, going on past the bad ones. A file that
+// reads but holds no triangle (an image, an empty or UTF-16 text, lines or
+// points only) holds no model and fails.
 #include <cstdio>
 
 #include "kivtool.h"
@@ -9,13 +11,16 @@ int runCheck(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         KivError error{};
         KivModel* model = readModel(file, &error);
-        if (model) {
+        if (model && model->trianglecount > 0) {
             std::printf("%s: ok (%u triangles)\n", file.c_str(), model->trianglecount);
-            kivDeleteModel(model);
+        } else if (model) {
+            std::printf("%s: no triangles\n", file.c_str());
+            status = STATUS_FILE_FAILED;
         } else {
-            std::printf("%s: %s\n", file.c_str(), messageLine(error).c_str());
+            std::printf("%s\n", placedMessage(file, error).c_str());
             status = STATUS_FILE_FAILED;
         }
+        if (model) kivDeleteModel(model);
         std::fflush(stdout);
     }
     return status;

@@ -120,7 +120,7 @@ int runConvert(const ConvertOptions& options) {
     KivError error{};
     KivModel* model = readModel(options.input, &error);
     if (!model) {
-        std::fprintf(stderr, "%s\n", messageLine(error).c_str());
+        std::fprintf(stderr, "%s\n", placedMessage(options.input, error).c_str());
         return STATUS_FILE_FAILED;
     }
     endStep(stats, "read", model);

@@ -77,6 +77,15 @@ void printJson(const std::string& file, const KivModel* model) {
     std::printf("%s\n", text.c_str());
 }
 
+// A file that does not read: its name, the message (one line, as on
+// standard error but without the place) and the line it names, or null.
+void printJsonFailure(const std::string& file, const KivError& error) {
+    Json object = {
+        {"file", file}, {"error", messageLine(error)}, {"line", error.line != 0 ? Json(error.line) : Json(nullptr)}};
+    std::string text = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
+}
+
 void printText(const std::string& file, const KivModel* model) {
     std::printf("%s\n", file.c_str());
     std::printf("  vertices %u, normals %u, texture coordinates %u, triangles %u\n", model->vertexcount,
@@ -106,8 +115,11 @@ int runInfo(const InfoOptions& options) {
         KivError error{};
         KivModel* model = readModel(file, &error);
         if (!model) {
+            // With --json every file gets its object, so that a script
+            // sees each one; the message goes to standard error as well.
+            if (options.json) printJsonFailure(file, error);
             std::fflush(stdout);
-            std::fprintf(stderr, "%s\n", messageLine(error).c_str());
+            std::fprintf(stderr, "%s\n", placedMessage(file, error).c_str());
             status = STATUS_FILE_FAILED;
             continue;
         }

@@ -71,6 +71,10 @@ KivModel* readModel(const std::string& path, KivError* error);
 // character inside it written as an escape (\n, \x01).
 std::string messageLine(const KivError& error);
 
+// The message placed in its file: "FILE:LINE: MESSAGE" when it has a line,
+// else "FILE: MESSAGE"; one line, as messageLine gives it.
+std::string placedMessage(const std::string& file, const KivError& error);
+
 // Writes the model as kivWriteOBJ would to `path` (and its MTL library
 // beside it, named after `path`: out.obj, out.mtl), but into a scratch
 // directory next to `path` first; the files replace the old ones only once

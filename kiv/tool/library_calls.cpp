@@ -62,3 +62,9 @@ std::string messageLine(const KivError& error) {
     }
     return line;
 }
+
+std::string placedMessage(const std::string& file, const KivError& error) {
+    std::string place = file;
+    if (error.line != 0) place += ":" + std::to_string(error.line);
+    return place + ": " + messageLine(error);
+}

@@ -98,11 +98,15 @@ int main(int argc, char** argv) {
     CLI::App* infoCommand = app.add_subcommand(
         "info", "Print each file's counts, material library, bounding size and centre, and its groups.");
     infoCommand->add_option("FILE", info.files, "OBJ files")->required();
-    infoCommand->add_flag("--json", info.json, "Print one JSON object per file, one per line");
+    infoCommand->add_flag("--json", info.json,
+                          "Print one JSON object per file, one per line; for a file that does not read, "
+                          "{\"file\", \"error\", \"line\"} (line null when the message has none)");
 
     std::vector<std::string> checkFiles;
-    CLI::App* checkCommand = app.add_subcommand(
-        "check", "Read each file and say \"FILE: ok (N triangles)\" or why not; status 1 when any fails.");
+    CLI::App* checkCommand =
+        app.add_subcommand("check",
+                           "Read each file and say \"FILE: ok (N triangles)\", \"FILE: no triangles\" or why not "
+                           "(\"FILE:LINE: MESSAGE\" when the message has a line); status 1 when any is not ok.");
     checkCommand->add_option("FILE", checkFiles, "OBJ files")->required();
 
     ConvertOptions convert;

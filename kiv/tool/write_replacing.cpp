@@ -145,8 +145,9 @@ int makeScratch(Scratch& scratch, const std::string& name, const std::string& li
     return made ? made.value() : 0;
 }
 
-bool writeIntoScratch(const KivModel* model, const std::string& name, unsigned int mode, const Scratch& scratch,
-                      std::string* message) {
+// A failure's message is placed in `path`, the output as the caller named it.
+bool writeIntoScratch(const KivModel* model, const std::string& path, const std::string& name, unsigned int mode,
+                      const Scratch& scratch, std::string* message) {
     KivError error{};
     bool written;
     {
@@ -154,7 +155,7 @@ bool writeIntoScratch(const KivModel* model, const std::string& name, unsigned i
         written = kivWriteOBJChecked(model, (scratch.fresh + name).c_str(), mode, &error);
     }
     if (!written) {
-        *message = realNames(messageLine(error), scratch);
+        *message = path + ": " + realNames(messageLine(error), scratch);
         return false;
     }
     return true;
@@ -232,7 +233,7 @@ bool writeModelReplacing(KivModel* model, const std::string& path, const std::st
         return false;
     };
 
-    if (!writeIntoScratch(model, name, mode, scratch, message)) {
+    if (!writeIntoScratch(model, path, name, mode, scratch, message)) {
         removeScratch(scratch);
         return false;
     }

@@ -300,7 +300,8 @@ TEST(KivtoolConvert, AnUnreadableInputWritesNothing) {
     TempDir dir;
     ProcessResult run = runKivtool({"convert", dir.file("missing.obj"), dir.file("out.obj")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kivReadOBJ() failed: can't open data file \"" + dir.file("missing.obj") + "\".\n");
+    EXPECT_EQ(run.err, dir.file("missing.obj") + ": kivReadOBJ() failed: can't open data file \"" +
+                           dir.file("missing.obj") + "\".\n");
     EXPECT_TRUE(entriesOf(dir.path).empty());
 }
 

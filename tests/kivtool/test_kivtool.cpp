@@ -254,20 +254,25 @@ TEST(KivtoolInfo, JsonOfEveryGeneratedModelMatchesTheLibrary) {
 }
 
 // The library's notices go to standard error, so standard output stays
-// JSON; a file that does not read gets the library's message and status 1,
-// and the files after it are still shown.
+// JSON; a file that does not read gets an object with its message (and
+// status 1, the message on standard error too), and the files after it are
+// still shown.
 TEST(KivtoolInfo, NoticesOnStderrAndABadFileDoesNotStopTheRest) {
     TempDir dir;
     std::string unknown = dir.write("unknown.obj", "v 0 0 0\nusemtl nowhere\nf 1 1 1\n");
     std::string missing = dir.file("missing.obj");
-    ProcessResult run = runKivtool({"info", "--json", unknown, missing, modelPath("book.obj")});
+    std::string token = dir.write("token.obj", "v 0 0 0\nvp 0.5 0.5\nf 1 1 1\n");
+    ProcessResult run = runKivtool({"info", "--json", unknown, missing, token, modelPath("book.obj")});
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 2u) << run.out;
+    ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(json::parse(lines[0])["file"], unknown);
-    EXPECT_EQ(json::parse(lines[1])["file"], modelPath("book.obj"));
+    EXPECT_EQ(json::parse(lines[1]), json({{"file", missing}, {"error", readMessage(missing)}, {"line", nullptr}}));
+    EXPECT_EQ(json::parse(lines[2]), json({{"file", token}, {"error", readMessage(token)}, {"line", 2}}));
+    EXPECT_EQ(json::parse(lines[3])["file"], modelPath("book.obj"));
     EXPECT_NE(run.err.find("kivFindMaterial():  can't find material \"nowhere\"."), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(readMessage(missing) + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(missing + ": " + readMessage(missing) + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(token + ":2: " + readMessage(token) + "\n"), std::string::npos) << run.err;
 }
 
 // Names are bytes from the file; JSON output stays valid when they are not
@@ -284,7 +289,8 @@ TEST(KivtoolInfo, JsonStaysValidForNamesThatAreNotUtf8) {
 // ---------------------------------------------------------------------------
 
 // Every file gets its line, in order, whatever came before it: "ok" with the
-// triangle count, or the reader's own message.
+// triangle count, or the reader's own message after the file and, when the
+// message has one, the line: "FILE:LINE: MESSAGE".
 TEST(KivtoolCheck, ReportsEveryFileAndFailsWhenOneDoesNotRead) {
     TempDir dir;
     std::string token = dir.write("token.obj", "v 0 0 0\nvp 0.5 0.5\nf 1 1 1\n");
@@ -300,16 +306,54 @@ TEST(KivtoolCheck, ReportsEveryFileAndFailsWhenOneDoesNotRead) {
     for (size_t i = 0; i < files.size(); ++i) {
         KivError error{};
         KivModel* model = kivReadOBJChecked(files[i].c_str(), &error);
-        std::string expected = files[i] + ": ";
+        std::string expected = files[i];
         if (model) {
-            expected += "ok (" + std::to_string(model->trianglecount) + " triangles)";
+            expected += ": ok (" + std::to_string(model->trianglecount) + " triangles)";
             kivDeleteModel(model);
         } else {
-            expected += readMessage(files[i]);
+            expected += (error.line ? ":" + std::to_string(error.line) : "") + ": " + readMessage(files[i]);
         }
         EXPECT_EQ(lines[i], expected);
     }
-    EXPECT_NE(lines[2].find("Unknown token \"vp\""), std::string::npos);
+    EXPECT_EQ(lines[2], token + ":2: kivFirstPass(): Unknown token \"vp\".");
+}
+
+// A file without a triangle holds no model: it fails, whether the reader
+// takes it (empty, lines or points only) or not (an image, UTF-16 text).
+TEST(KivtoolCheck, AFileWithoutATriangleFails) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"empty.obj", ""},
+        {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n"},
+        {"points.obj", "v 0 0 0\np 1\n"},
+        {"image.jpg", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xff\xd9", 22)},
+        {"utf16.obj", std::string("\xff\xfev\0 \0"
+                                  "0\0 \0"
+                                  "0\0 \0"
+                                  "0\0\n\0f\0 \0"
+                                  "1\0 \0"
+                                  "1\0 \0"
+                                  "1\0\n\0",
+                                  32)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::string path = dir.write(file.name, file.text);
+        ProcessResult run = runKivtool({"check", path});
+        EXPECT_EQ(run.status, 1);
+        KivError error{};
+        KivModel* model = kivReadOBJChecked(path.c_str(), &error);
+        if (model) {
+            EXPECT_EQ(run.out, path + ": no triangles\n");
+            kivDeleteModel(model);
+        } else {
+            EXPECT_EQ(run.out.rfind(path + ":", 0), 0u) << run.out;
+            EXPECT_EQ(run.out.find(": ok"), std::string::npos) << run.out;
+        }
+    }
 }
 
 TEST(KivtoolCheck, AllGoodIsStatus0) {
