@@ -1,6 +1,7 @@
 // Fuzz target for the MTL reader's core: the input is the text of a material
 // library, read into a model that already holds one table (as after an
 // earlier mtllib line), so replacing a table is exercised on every run.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,13 @@ void requireSound(const KivModel* model) {
             std::fprintf(stderr, "material %u has no name\n", m);
             std::abort();
         }
-        volatile size_t length = std::strlen(material.name);
-        (void)length;
+        // A name read from the text has no blank at either end.
+        const size_t length = std::strlen(material.name);
+        if (length > 0 && (std::isspace(static_cast<unsigned char>(material.name[0])) ||
+                           std::isspace(static_cast<unsigned char>(material.name[length - 1])))) {
+            std::fprintf(stderr, "material %u's name \"%s\" has a blank at an end\n", m, material.name);
+            std::abort();
+        }
     }
     if (std::strcmp(model->materials[0].name, "default") != 0) {
         std::fprintf(stderr, "material 0 is named \"%s\"\n", model->materials[0].name);

@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "face_lines.h"
+#include "read_mtl.h"
 #include "text_scan.h"
 
 struct KivError;
@@ -29,10 +30,20 @@ inline size_t readGroupName(Scanner& s, char name[TOKEN_LIMIT + 1]) {
     return length;
 }
 
-// The name argument of mtllib and usemtl, NUL-terminated in place.
+// The name argument of mtllib, NUL-terminated in place.
 inline const char* readNameArgument(Scanner& s, char line[TOKEN_LIMIT + 1]) {
     size_t length = readRestOfLine(s, line);
     Span name = nameArgument(line, length);
+    char* start = const_cast<char*>(name.text);
+    start[name.length] = '\0';
+    return start;
+}
+
+// The material name of usemtl (as newmtl's in a library), NUL-terminated in
+// place.
+inline const char* readMaterialName(Scanner& s, char line[TOKEN_LIMIT + 1]) {
+    size_t length = readRestOfLine(s, line);
+    Span name = materialName(line, length);
     char* start = const_cast<char*>(name.text);
     start[name.length] = '\0';
     return start;
@@ -85,13 +96,15 @@ void releaseDeferred(DeferredLines& deferred);
 // triangles counted since `groupstart`. With `deferred` the mtllib and g
 // lines are kept there instead of read: no library is read, no group
 // created or counted (the current group is null), and a failure leaves the
-// error record alone.
+// error record alone. `libraries` holds the libraries read so far, each
+// read once.
 struct CountState {
     size_t vertices, normals, texcoords, triangles;
     KivGroup* group;  // current group
     unsigned int groupbase;
     size_t groupstart;
     DeferredLines* deferred;
+    LibrariesRead* libraries;
 };
 
 // Gives `group`, which held `base` triangles when it became current, the

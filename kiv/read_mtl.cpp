@@ -1,5 +1,7 @@
 // Wavefront MTL reader: a counting pass over the lines, then a filling pass
-// into a table whose material 0 is the library's own "default".
+// into a table whose material 0 is the library's own "default". Keywords are
+// matched whole: newmtl, Ns, Ka, Kd and Ks are read, every other line
+// (Ni, d, Tr, illum, Ke, map_*, norm, comments) is skipped.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +16,15 @@
 #include "kiv/kiv.h"
 #include "number_scan.h"
 #include "paths.h"
+#include "read_mtl.h"
 #include "text_scan.h"
 
 using namespace kiv::internal;
 
 namespace {
+
+// Library files this thread has loaded, for the tests.
+thread_local size_t libraryReads = 0;
 
 void setColour(float* colour, float r, float g, float b) {
     colour[0] = r;
@@ -27,15 +33,20 @@ void setColour(float* colour, float r, float g, float b) {
     colour[3] = 1.0f;
 }
 
-// Lines whose first token begins with 'n', plus one for "default"; false
-// when they are more than a count holds.
+// Whether `token` is the keyword `word`, whole.
+bool isKeyword(Span token, const char* word) {
+    return token.length == std::strlen(word) && std::memcmp(token.text, word, token.length) == 0;
+}
+
+// Lines whose first token is newmtl, plus one for "default"; false when they
+// are more than a count holds.
 bool countMaterials(const char* text, size_t length, unsigned int* count) {
     Scanner s{text, text, text + length};
     *count = 1;
     for (;;) {
         Span token = readToken(s);
         if (token.length == 0) return true;
-        if (token.text[0] == 'n' && (*count)++ == UINT_MAX) return false;
+        if (isKeyword(token, "newmtl") && (*count)++ == UINT_MAX) return false;
         skipLine(s);
     }
 }
@@ -53,6 +64,9 @@ void releaseMaterials(KivMaterial* materials, unsigned int count) {
 bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* error) {
     KIV_REQUIRE(model);
     KIV_REQUIRE(text || length == 0);
+    const char* first = pastByteOrderMark(text, length);
+    length -= static_cast<size_t>(first - text);
+    text = first;
     unsigned int count;
     if (!countMaterials(text, length, &count)) {
         setError(error, false, 0, "kivReadMTL() failed: more than %u materials.\n", UINT_MAX);
@@ -74,7 +88,7 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
     }
 
     // Properties after a newmtl the counting pass did not count (a colour
-    // line that runs on into a word beginning with 'n') land in `dropped`.
+    // line that runs on into a newmtl) land in `dropped`.
     KivMaterial dropped = materials[0];
     dropped.name = nullptr;
     unsigned int named = 1;
@@ -84,10 +98,9 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
     for (;;) {
         Span token = readToken(s);
         if (token.length == 0) break;
-        switch (token.text[0]) {
-        case 'n': {
+        if (isKeyword(token, "newmtl")) {
             size_t restlength = readRestOfLine(s, line);
-            Span name = nameArgument(line, restlength);
+            Span name = materialName(line, restlength);
             if (named < count) {
                 current = &materials[named++];
                 current->name = copyText(name.text, name.length, "kivReadMTL", "a material name", error);
@@ -98,27 +111,18 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
             } else {
                 current = &dropped;
             }
-            break;
-        }
-        case 'N':
+        } else if (isKeyword(token, "Ns")) {
             readFloat(s, &current->shininess);
             current->shininess /= 1000.0f;
             current->shininess *= 128.0f;
-            break;
-        case 'K':
-            if (token.length >= 2 && token.text[1] == 'a') {
-                readFloats(s, current->ambient, 3);
-            } else if (token.length >= 2 && token.text[1] == 'd') {
-                readFloats(s, current->diffuse, 3);
-            } else if (token.length >= 2 && token.text[1] == 's') {
-                readFloats(s, current->specular, 3);
-            } else {
-                skipLine(s);
-            }
-            break;
-        default:  // '#' and everything else
+        } else if (isKeyword(token, "Ka")) {
+            readFloats(s, current->ambient, 3);
+        } else if (isKeyword(token, "Kd")) {
+            readFloats(s, current->diffuse, 3);
+        } else if (isKeyword(token, "Ks")) {
+            readFloats(s, current->specular, 3);
+        } else {  // comments and every keyword the library does not use
             skipLine(s);
-            break;
         }
     }
     releaseMaterials(model->materials, model->materialcount);
@@ -140,6 +144,7 @@ bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error) {
     // and a device or pipe it reaches (say ../../dev/zero) would never end.
     struct stat status;
     FileBuffer file;
+    ++libraryReads;
     LoadResult loaded = stat(path, &status) == 0 && S_ISREG(status.st_mode) ? loadFile(path, &file, "kivReadMTL", error)
                                                                             : FILE_UNREADABLE;
     if (loaded == FILE_UNREADABLE)
@@ -154,3 +159,77 @@ void kivReadMTL(KivModel* model, const char* name) {
     KivError error;
     if (!kivReadMTLChecked(model, name, &error)) exitWith(error);
 }
+
+namespace kiv::internal {
+
+bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, KivError* error) {
+    std::free(model->libraryname);
+    model->libraryname = copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error);
+    if (!model->libraryname) return false;
+    if (!libraries) return kivReadMTLChecked(model, name, error);
+
+    LibrariesRead& read = *libraries;
+    size_t found = read.current;
+    if (found == 0 || std::strcmp(read.tables[found - 1].name, name) != 0) {
+        found = 0;
+        for (size_t i = 0; i < read.count && !found; ++i)
+            if (std::strcmp(read.tables[i].name, name) == 0) found = i + 1;
+    }
+    if (found == read.current && found != 0) return true;
+
+    KivMaterial* held = model->materials;
+    unsigned int heldcount = model->materialcount;
+    if (found) {
+        model->materials = read.tables[found - 1].materials;
+        model->materialcount = read.tables[found - 1].materialcount;
+        read.tables[found - 1].materials = nullptr;
+    } else {
+        if (read.count == read.capacity) {
+            size_t capacity = read.capacity ? 2 * read.capacity : 4;
+            LibraryTable* grown = static_cast<LibraryTable*>(
+                resizeArray(read.tables, capacity, sizeof(LibraryTable), "kivReadOBJ", "the libraries read", error));
+            if (!grown) return false;
+            read.tables = grown;
+            read.capacity = capacity;
+        }
+        LibraryTable& added = read.tables[read.count];
+        added = LibraryTable{copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error), nullptr, 0};
+        if (!added.name) return false;
+        // The table read replaces none: the one held stays aside, and is
+        // the model's again when the library cannot be read.
+        model->materials = nullptr;
+        model->materialcount = 0;
+        if (!kivReadMTLChecked(model, name, error)) {
+            std::free(added.name);
+            model->materials = held;
+            model->materialcount = heldcount;
+            return false;
+        }
+        found = ++read.count;
+    }
+    if (read.current) {
+        read.tables[read.current - 1].materials = held;
+        read.tables[read.current - 1].materialcount = heldcount;
+    } else {
+        releaseMaterials(held, heldcount);  // a table from before this read
+    }
+    read.current = found;
+    return true;
+}
+
+void releaseLibraries(LibrariesRead& libraries) {
+    for (size_t i = 0; i < libraries.count; ++i) {
+        std::free(libraries.tables[i].name);
+        releaseMaterials(libraries.tables[i].materials, libraries.tables[i].materialcount);
+    }
+    std::free(libraries.tables);
+    libraries = LibrariesRead{nullptr, 0, 0, 0};
+}
+
+size_t libraryReadsForTests() {
+    size_t reads = libraryReads;
+    libraryReads = 0;
+    return reads;
+}
+
+}  // namespace kiv::internal

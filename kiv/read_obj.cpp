@@ -252,9 +252,7 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
                 if (!deferLine(*state.deferred, DEFERRED_LIBRARY, at, 0, nullptr)) return false;
                 break;
             }
-            std::free(model->libraryname);
-            model->libraryname = copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error);
-            if (!model->libraryname || !kivReadMTLChecked(model, name, error)) return false;
+            if (!useLibrary(model, state.libraries, name, error)) return false;
             break;
         }
         case 'g': {
@@ -299,7 +297,8 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
         groupbase = group->trianglecount;
         groupstart = triangles;
     }
-    state = CountState{vertices, normals, texcoords, triangles, group, groupbase, groupstart, state.deferred};
+    state = CountState{vertices,  normals,    texcoords,      triangles,      group,
+                       groupbase, groupstart, state.deferred, state.libraries};
     return true;
 }
 
@@ -335,8 +334,11 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     Scanner s{text, pastByteOrderMark(text, length), text + length};
     KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
     if (!first) return false;
-    CountState state{0, 0, 0, 0, first, first->trianglecount, 0, nullptr};
-    return countLines(model, s, state, notes, error) && finishCount(model, state, error);
+    LibrariesRead libraries{nullptr, 0, 0, 0};
+    CountState state{0, 0, 0, 0, first, first->trianglecount, 0, nullptr, &libraries};
+    bool counted = countLines(model, s, state, notes, error);
+    releaseLibraries(libraries);
+    return counted && finishCount(model, state, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -599,7 +601,7 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
             break;
         case 'u': {
             const char* at = s.p;
-            const char* name = readNameArgument(s, line);
+            const char* name = readMaterialName(s, line);
             if (!useMaterial(f, at, name)) return false;
             if (state.group) state.group->material = state.material;
             break;

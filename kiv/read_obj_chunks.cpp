@@ -221,6 +221,7 @@ struct ChunkedRead {
     FillTask* tasks;
     size_t taskcount;
     KivGroup* shadows;
+    LibrariesRead libraries;  // the merge's mtllib lines, each library read once
 };
 
 void noteFailure(std::atomic<size_t>& failed, size_t index) {
@@ -235,7 +236,7 @@ void countChunk(void* context, size_t index) {
     if (index > read.failed.load(std::memory_order_relaxed)) return;
     Scanner s{read.text, chunk.begin, chunk.end};
     chunk.notes.last = chunk.begin;
-    chunk.tally = CountState{0, 0, 0, 0, nullptr, 0, 0, &chunk.lines};
+    chunk.tally = CountState{0, 0, 0, 0, nullptr, 0, 0, &chunk.lines, nullptr};
     chunk.counted = countLines(read.model, s, chunk.tally, &chunk.notes, nullptr);
     if (!chunk.counted) noteFailure(read.failed, index);
 }
@@ -270,7 +271,7 @@ bool mergeCounts(ChunkedRead& read, KivError* error, bool* room) {
     group->trianglecapacity = 0;
     unsigned int groupbase = group->trianglecount;
     size_t groupstart = 0;
-    CountState totals{0, 0, 0, 0, nullptr, 0, 0, nullptr};
+    CountState totals{0, 0, 0, 0, nullptr, 0, 0, nullptr, nullptr};
     char line[TOKEN_LIMIT + 1];
     for (size_t k = 0; k < read.chunkcount; ++k) {
         Chunk& chunk = read.chunks[k];
@@ -286,10 +287,7 @@ bool mergeCounts(ChunkedRead& read, KivError* error, bool* room) {
             const DeferredLine& kept = chunk.lines.lines[i];
             Scanner s{read.text, kept.at, read.end};
             if (kept.kind == DEFERRED_LIBRARY) {
-                const char* name = readNameArgument(s, line);
-                std::free(model->libraryname);
-                model->libraryname = copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error);
-                if (!model->libraryname || !kivReadMTLChecked(model, name, error)) return false;
+                if (!useLibrary(model, &read.libraries, readNameArgument(s, line), error)) return false;
                 continue;
             }
             readGroupName(s, line);
@@ -440,7 +438,7 @@ void replayFilling(ChunkedRead& read, size_t last) {
                 group = read.groups[kept.group - task.groups];
             } else {
                 Scanner s{read.text, kept.at, read.end};
-                material = kivFindMaterial(model, readNameArgument(s, line));
+                material = kivFindMaterial(model, readMaterialName(s, line));
             }
             group->material = material;
         }
@@ -530,6 +528,7 @@ void release(ChunkedRead& read) {
     std::free(read.groups);
     std::free(read.tasks);
     std::free(read.shadows);
+    releaseLibraries(read.libraries);
 }
 
 // The chunks: the first at the text's start, each next one at the first line

@@ -36,6 +36,13 @@ Span nameArgument(const char* line, size_t length) {
     return Span{line, length};
 }
 
+Span materialName(const char* line, size_t length) {
+    size_t start = 0;
+    while (start < length && isBlank(static_cast<unsigned char>(line[start]))) ++start;
+    while (length > start && isBlank(static_cast<unsigned char>(line[length - 1]))) --length;
+    return Span{line + start, length - start};
+}
+
 unsigned int lineOf(const Scanner& s, const char* at) {
     unsigned int line = 1;
     const char* p = s.begin;

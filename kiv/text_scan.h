@@ -96,6 +96,11 @@ size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1]);
 // rest of the line as read.
 Span nameArgument(const char* line, size_t length);
 
+// The name of newmtl and usemtl: the keyword's rest of line without its
+// leading and trailing blanks (line end included), blanks inside kept; the
+// empty name when the line holds no word.
+Span materialName(const char* line, size_t length);
+
 // Where a text's first line begins: past a UTF-8 byte-order mark when the
 // text starts with one (editors on Windows write it), else at its start.
 inline const char* pastByteOrderMark(const char* text, size_t length) {

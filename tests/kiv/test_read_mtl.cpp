@@ -1,5 +1,6 @@
 // The MTL reader on real files: counting, defaults, colours and shininess,
-// names, passes that disagree, the library's path and its exit.
+// names, the byte-order mark, passes that disagree, each library read once
+// per OBJ read, the library's path and its exit.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include "kiv/read_mtl.h"
+#include "kiv/read_obj_chunks.h"
 #include "kiv/test_support.h"
 
 namespace {
@@ -82,7 +85,9 @@ TEST(ReadMTL, ColoursAndShininess) {
         {"newmtl m\nNs 0\n", 0.0f, "0.8 0.8 0.8 1"},
         {"newmtl m\n", 65.0f, "0.8 0.8 0.8 1"},
         {"newmtl m\nNs 250\n", scaled(250.0f), "0.8 0.8 0.8 1"},
-        {"newmtl m\nNs 500\nNi 1.5\n", scaled(1.5f), "0.8 0.8 0.8 1"},
+        // Keywords count whole: Blender's Ni after Ns leaves 250 / 1000 * 128.
+        {"newmtl m\nNs 250.000000\nNi 1.450000\nd 1.000000\nillum 2\n", 32.0f, "0.8 0.8 0.8 1"},
+        {"newmtl m\nNsx 500\nN 5\nns 7\nKdx 1 0 0\nkd 1 0 0\nKe 1 0 0\nTr 0.5\n", 65.0f, "0.8 0.8 0.8 1"},
         {"newmtl m\nNs\n", scaled(65.0f), "0.8 0.8 0.8 1"},
         {"newmtl m\nKd 0.5\n", 65.0f, "0.5 0.8 0.8 1"},
         {"newmtl m\nKd 1 0 0 0.25\n", 65.0f, "1 0 0 1"},
@@ -106,16 +111,100 @@ TEST(ReadMTL, ColoursAndShininess) {
     kivDeleteModel(model);
 }
 
-TEST(ReadMTL, NamesFollowTheNameArgumentRule) {
+TEST(ReadMTL, NamesAreTheWholeLineWithoutOuterBlanks) {
     TempDir dir;
-    KivModel* model = readLibrary(dir, "newmtl a b c\nnewmtl default\nnewmtl\nnewmtl  \nnewmtl red\r\nnew one\n");
-    EXPECT_EQ(names(model), "[default][b][default][\n][  \n][red][one]");
+    KivModel* model = readLibrary(dir,
+                                  "newmtl Red Metal\nnewmtl   Material name with many, many spaces \t\r\n"
+                                  "newmtl\ta\t b\nnewmtl default\nnewmtl\nnewmtl  \t\nnorm normal.png\n"
+                                  "new one\nnewmtlx two\nnewmtl last");
+    EXPECT_EQ(names(model), "[default][Red Metal][Material name with many, many spaces][a\t b][default][][][last]");
     kivDeleteModel(model);
 }
 
+// A UTF-8 byte-order mark is skipped at the start of the text, and only there.
+TEST(ReadMTL, ByteOrderMarkAtTheStartIsSkipped) {
+    TempDir dir;
+    KivModel* model = readLibrary(dir, "\xEF\xBB\xBFnewmtl red\nKd 1 0 0\n\xEF\xBB\xBFnewmtl blue\n");
+    EXPECT_EQ(names(model), "[default][red]");
+    EXPECT_EQ(colour(model->materials[1].diffuse), "1 0 0 1");
+    kivDeleteModel(model);
+    for (const char* text : {"\xEF\xBB\xBF", "\xEF\xBB", "\xEF\xBB\xBF\n"}) {
+        model = readLibrary(dir, text);
+        EXPECT_EQ(names(model), "[default]");
+        kivDeleteModel(model);
+    }
+}
+
+// Names with blanks in them match between newmtl and usemtl, whichever way
+// the OBJ text is read.
+TEST(ReadMTL, MaterialNamesWithBlanksMatchUsemtl) {
+    TempDir dir;
+    dir.write("metal.mtl", "newmtl Red Metal\nKd 1 0 0\nnewmtl Blue Metal\nKd 0 0 1\n");
+    const std::string text =
+        "mtllib metal.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\ng a\nusemtl Blue Metal\nf 1 2 3\ng b\nusemtl \t Red Metal \r\n"
+        "f 1 2 3\ng c\nusemtl Metal\nf 1 2 3\n";
+    const std::string path = dir.write("metal.obj", text);
+    for (size_t chunkbytes : {size_t{0}, size_t{1}, size_t{16}}) {
+        SCOPED_TRACE(chunkbytes);
+        kiv::internal::setChunksForTests(chunkbytes, 4);
+        testing::internal::CaptureStdout();
+        KivModel* model = kivReadOBJ(path.c_str());
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "kivFindMaterial():  can't find material \"Metal\".\n");
+        kiv::internal::setChunksForTests(0, 0);
+        std::string materials;
+        for (const KivGroup* g = model->groups; g; g = g->next)
+            materials += std::string("[") + g->name + "] " + model->materials[g->material].name + "\n";
+        EXPECT_EQ(materials, "[ c] default\n[ b] Red Metal\n[ a] Blue Metal\n[default] default\n");
+        kivDeleteModel(model);
+    }
+}
+
+// Each library an OBJ text names is read from its file once per read, on
+// one thread and in chunks, and the model ends with the last line's table.
+TEST(ReadMTL, EachLibraryIsReadOncePerRead) {
+    TempDir dir;
+    dir.write("a.mtl", "newmtl red\nKd 1 0 0\n");
+    dir.write("b.mtl", "newmtl green\nnewmtl blue\n");
+    std::string text = "v 0 0 0\n";
+    for (int i = 0; i < 1000; ++i) text += i % 100 == 50 ? "mtllib b.mtl\nf 1 1 1\n" : "mtllib a.mtl\nf 1 1 1\n";
+    const std::string ends[] = {"", "mtllib b.mtl\n", "mtllib x.mtl  b.mtl\n"};
+    for (const std::string& end : ends) {
+        const std::string path = dir.write("many.obj", text + end + "usemtl " + (end.empty() ? "red" : "blue") + "\n");
+        for (size_t chunkbytes : {size_t{0}, size_t{1}, size_t{64}}) {
+            SCOPED_TRACE(end + " in chunks of " + std::to_string(chunkbytes));
+            kiv::internal::setChunksForTests(chunkbytes, 4);
+            kiv::internal::libraryReadsForTests();
+            KivModel* model = kivReadOBJ(path.c_str());
+            EXPECT_EQ(kiv::internal::libraryReadsForTests(), 2u);
+            kiv::internal::setChunksForTests(0, 0);
+            EXPECT_STREQ(model->libraryname, end.empty() ? "a.mtl" : "b.mtl");
+            EXPECT_EQ(names(model), end.empty() ? "[default][red]" : "[default][green][blue]");
+            EXPECT_EQ(model->groups->material, end.empty() ? 1u : 2u);
+            if (end.empty()) EXPECT_EQ(colour(model->materials[1].diffuse), "1 0 0 1");
+            kivDeleteModel(model);
+        }
+    }
+
+    // A library that fails still fails where it is first named, after the
+    // ones before it were read once each.
+    const std::string path = dir.write("broken.obj", text + "mtllib none.mtl\nmtllib a.mtl\n");
+    for (size_t chunkbytes : {size_t{0}, size_t{64}}) {
+        SCOPED_TRACE(chunkbytes);
+        kiv::internal::setChunksForTests(chunkbytes, 4);
+        kiv::internal::libraryReadsForTests();
+        KivError error;
+        EXPECT_EQ(kivReadOBJChecked(path.c_str(), &error), nullptr);
+        EXPECT_EQ(kiv::internal::libraryReadsForTests(), 3u);
+        kiv::internal::setChunksForTests(0, 0);
+        EXPECT_EQ(std::string(error.message),
+                  "kivReadMTL() failed: can't open material file \"" + dir.file("none.mtl") + "\".\n");
+    }
+}
+
 // A colour line that runs on into a newmtl holds a material the counting
-// pass did not count; a "nan" line counted as a material may be read as a
-// number instead. Neither stores past the table nor leaves a nameless entry.
+// pass did not count; a colour short of numbers reads on into the next line.
+// Neither stores past the table nor leaves a nameless entry.
 TEST(ReadMTL, PassesThatDisagreeKeepTheTableSound) {
     TempDir dir;
     KivModel* model = readLibrary(dir, "Kd 1 0 0 newmtl extra\nKd 0 1 0\nNs 1000\n");

@@ -503,7 +503,7 @@ TEST(ReadOBJ, MaterialsAssignedToGroups) {
     // carries over to the next group; a group keeps the last one assigned.
     KivModel* model = readText(dir, elements(3, 0, 0) +
                                         "usemtl blue\nf 1 2 3\nmtllib a.mtl\ng one\nf 1 2 3\ng two\nusemtl red\n"
-                                        "f 1 2 3\ng one\nusemtl  x   blue  extra\n");
+                                        "f 1 2 3\ng one\nusemtl  \tblue \t\n");
     EXPECT_EQ(groupList(model), "[ two] 1: 2\n[ one] 2: 1\n[default] 2: 0\n");
     EXPECT_STREQ(model->libraryname, "a.mtl");
     EXPECT_EQ(model->materialcount, 3u);
@@ -540,8 +540,9 @@ TEST(ReadOBJ, UnknownMaterialNamesFallBackToDefault) {
         {"mtllib a.mtl\nusemtl red\n", "", 1},
         {"mtllib a.mtl\nusemtl Red\n", "kivFindMaterial():  can't find material \"Red\".\n", 0},
         {"mtllib a.mtl\nusemtl red\r\n", "", 1},
-        {"mtllib a.mtl\nusemtl \n", "kivFindMaterial():  can't find material \" \n\".\n", 0},
-        {"mtllib a.mtl\nusemtl\r\n", "kivFindMaterial():  can't find material \"\n\".\n", 0},
+        {"mtllib a.mtl\nusemtl red metal\n", "kivFindMaterial():  can't find material \"red metal\".\n", 0},
+        {"mtllib a.mtl\nusemtl \n", "kivFindMaterial():  can't find material \"\".\n", 0},
+        {"mtllib a.mtl\nusemtl\r\n", "kivFindMaterial():  can't find material \"\".\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -31,7 +31,7 @@ constexpr unsigned int THREADS = 4;
 
 const char aLibrary[] =
     "# two materials\nnewmtl red\nKa 0.1 0 0\nKd 1 0 0\nKs 0.5 0.5 0.5\nNs 250\n"
-    "newmtl blue\nKd 0 0 1\nillum 2\n";
+    "newmtl blue\nKd 0 0 1\nillum 2\nnewmtl Red Metal\nKd 0.5 0 0\nNi 1.45\nnewmtl  Blue  Metal \t\n";
 const char bLibrary[] = "Kd 0.5 0.5 0.5\nnewmtl green\nKd 0 1 0\nNs 1000\n";
 
 // One read: the model (null when it failed), what it printed, how it failed.
@@ -179,6 +179,14 @@ std::vector<BorderCase> borderCases() {
         {"two libraries, the last kept", triangle + "mtllib a.mtl\ng x\nusemtl red\nf 1 2 3\nmtllib b.mtl\n"
                                                     "g y\nusemtl green\nf 1 2 3\nusemtl red\n"},
         {"many groups", "mtllib a.mtl\n" + triangle + manygroups},
+        {"material names with blanks", "mtllib a.mtl\n" + triangle +
+                                           "g a\nusemtl Red Metal\nf 1 2 3\ng b\nusemtl  Blue  Metal\t\nf 1 2 3\n"
+                                           "g c\nusemtl Metal\nf 1 2 3\nusemtl\ng d\nusemtl \nf 1 2 3\n"},
+        {"libraries named again and again", triangle + "mtllib a.mtl\nusemtl red\nmtllib b.mtl\nmtllib a.mtl\n"
+                                                       "g x\nusemtl blue\nf 1 2 3\nmtllib a.mtl\nmtllib b.mtl\n"
+                                                       "mtllib b.mtl\nmtllib a.mtl\ng y\nusemtl Red Metal\nf 1 2 3\n"},
+        {"a library named again, then a missing one", triangle + "mtllib a.mtl\nmtllib b.mtl\nmtllib a.mtl\n"
+                                                                 "f 1 2 3\nmtllib none.mtl\nmtllib a.mtl\n"},
         {"a face keyword at a line end takes the next line's token", triangle + "f\ng x\nf 1 2 3\nf  \n\ng y\nf 1 2\n"},
         {"a face keyword at a line end swallows the next keyword", "v 0 0 0\nf 1 1 2\nf\nv 1 2 3\n"},
         {"a face's first corner after blank lines", triangle + "f\n\n\n1 2 3\ng z\nf 1 2 3\n"},

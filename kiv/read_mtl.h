@@ -1,0 +1,48 @@
+// The OBJ reader's side of the MTL reader: the material libraries one read
+// of an OBJ text names, each read from its file once however many mtllib
+// lines name it.
+#ifndef KIV_READ_MTL_H
+#define KIV_READ_MTL_H
+
+#include <cstddef>
+
+struct KivError;
+struct KivMaterial;
+struct KivModel;
+
+namespace kiv::internal {
+
+// A library read before, by its name on the mtllib line. Its table is here
+// while another library's table is the model's, and null while the model
+// holds it.
+struct LibraryTable {
+    char* name;
+    KivMaterial* materials;
+    unsigned int materialcount;
+};
+
+// The libraries one read has read so far; zeroed at the start of the read.
+struct LibrariesRead {
+    LibraryTable* tables;
+    size_t count, capacity;
+    // The table the model holds: tables[current - 1], 0 while it holds none
+    // of them.
+    size_t current;
+};
+
+// An mtllib line naming `name`: the model's libraryname becomes a copy of
+// it and its material table that library's, read from the file the first
+// time `libraries` meets the name and handed back from `libraries` after.
+// A library that cannot be read fails as kivReadMTLChecked does (the model
+// keeps the table it held). Without `libraries`, the file is read each time.
+bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, KivError* error);
+
+// Releases the tables the model does not hold and the names.
+void releaseLibraries(LibrariesRead& libraries);
+
+// The libraries this thread has loaded from their files since the last call.
+size_t libraryReadsForTests();
+
+}  // namespace kiv::internal
+
+#endif
