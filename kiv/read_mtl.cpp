@@ -127,8 +127,8 @@ bool kivParseMTL(KivModel* model, const char* text, size_t length, KivError* err
     }
     releaseMaterials(model->materials, model->materialcount);
     model->materials = materials;
-    // Fewer names than counted lines (a counted line consumed as a number,
-    // such as "nan" after a colour) leaves no nameless material in the table.
+    // Only the materials named count: should a counted newmtl line ever be
+    // consumed by the line before it, no nameless material is left.
     model->materialcount = named;
     return true;
 }

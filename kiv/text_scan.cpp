@@ -37,6 +37,8 @@ Span nameArgument(const char* line, size_t length) {
 }
 
 Span materialName(const char* line, size_t length) {
+    const void* nul = std::memchr(line, '\0', length);
+    if (nul) length = static_cast<size_t>(static_cast<const char*>(nul) - line);
     size_t start = 0;
     while (start < length && isBlank(static_cast<unsigned char>(line[start]))) ++start;
     while (length > start && isBlank(static_cast<unsigned char>(line[length - 1]))) --length;

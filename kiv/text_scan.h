@@ -96,9 +96,9 @@ size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1]);
 // rest of the line as read.
 Span nameArgument(const char* line, size_t length);
 
-// The name of newmtl and usemtl: the keyword's rest of line without its
-// leading and trailing blanks (line end included), blanks inside kept; the
-// empty name when the line holds no word.
+// The name of newmtl and usemtl: the keyword's rest of line, up to a NUL
+// when it holds one, without its leading and trailing blanks (line end
+// included), blanks inside kept; the empty name when it holds no word.
 Span materialName(const char* line, size_t length);
 
 // Where a text's first line begins: past a UTF-8 byte-order mark when the

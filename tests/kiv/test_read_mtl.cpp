@@ -116,8 +116,10 @@ TEST(ReadMTL, NamesAreTheWholeLineWithoutOuterBlanks) {
     KivModel* model = readLibrary(dir,
                                   "newmtl Red Metal\nnewmtl   Material name with many, many spaces \t\r\n"
                                   "newmtl\ta\t b\nnewmtl default\nnewmtl\nnewmtl  \t\nnorm normal.png\n"
-                                  "new one\nnewmtlx two\nnewmtl last");
-    EXPECT_EQ(names(model), "[default][Red Metal][Material name with many, many spaces][a\t b][default][][][last]");
+                                  "new one\nnewmtlx two\nnewmtl nul \r" +
+                                      std::string(1, '\0') + "x\nnewmtl last");
+    EXPECT_EQ(names(model),
+              "[default][Red Metal][Material name with many, many spaces][a\t b][default][][][nul][last]");
     kivDeleteModel(model);
 }
 
