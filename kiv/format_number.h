@@ -1,12 +1,14 @@
 // Number formatting for the OBJ and MTL writers: the exact bytes that
 // printf("%f") and printf("%d") give, without going through stdio for each
-// number. Both formatters are inline, as they run once per number of a file
-// of millions; digits are written two at a time from a table, in 32-bit
-// arithmetic wherever the value fits.
+// number, and the shortest text that reads back as the same float for the
+// faithful form (KIV_EXACT). The printf formatters are inline, as they run
+// once per number of a file of millions; digits are written two at a time
+// from a table, in 32-bit arithmetic wherever the value fits.
 #ifndef KIV_FORMAT_NUMBER_H
 #define KIV_FORMAT_NUMBER_H
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +72,30 @@ inline size_t kivFormatFloat(float value, char* out) {
 #else
     // Sums kept in wider registers would not round at 2^52.
     scaled = std::nearbyint(scaled);
+    // The shortest decimal text that reads back as exactly this float (as
+    // std::to_chars writes it: no locale, the same bytes on every platform;
+    // fixed or exponent notation, whichever is shorter, so 1e-7 is "1e-07" and
+    // 0.5 is "0.5"); "-0" for negative zero, "inf", "-inf", "nan" and "-nan"
+    // (a NaN's payload is not kept). Writes at most kivNumberRoom bytes to out
+    // and returns the count.
+    inline size_t kivFormatFloatShortest(float value, char* out) {
+        return static_cast<size_t>(std::to_chars(out, out + kivNumberRoom, value).ptr - out);
+    }
+
+    // The shininess an MTL reader stores for the float `ns` of an Ns line: the
+    // file's 0..1000 onto OpenGL's 0..128, each step rounded to a float.
+    inline float kivShininessOfNs(float ns) {
+        volatile float step = ns / 1000.0f;
+        return step * 128.0f;
+    }
+
+    // The Ns text for `shininess` in the faithful form: the shortest decimal
+    // whose kivShininessOfNs is exactly `shininess`, of those nearest the exact
+    // inverse when several are as short; when no float gives it, the float whose
+    // shininess lies nearest. Writes at most kivNumberRoom bytes and returns the
+    // count.
+    size_t kivFormatShininess(float shininess, char* out);
+
 #endif
     uint64_t units = static_cast<uint64_t>(scaled);
     size_t length = 0;
@@ -111,5 +137,29 @@ inline size_t kivFormatIndex(unsigned int value, char* out) {
     out[0] = '-';
     return 1 + kivWriteDecimal(0u - value, out + 1);
 }
+
+// The shortest decimal text that reads back as exactly this float (as
+// std::to_chars writes it: no locale, the same bytes on every platform;
+// fixed or exponent notation, whichever is shorter, so 1e-7 is "1e-07" and
+// 0.5 is "0.5"); "-0" for negative zero, "inf", "-inf", "nan" and "-nan"
+// (a NaN's payload is not kept). Writes at most kivNumberRoom bytes to out
+// and returns the count.
+inline size_t kivFormatFloatShortest(float value, char* out) {
+    return static_cast<size_t>(std::to_chars(out, out + kivNumberRoom, value).ptr - out);
+}
+
+// The shininess an MTL reader stores for the float `ns` of an Ns line: the
+// file's 0..1000 onto OpenGL's 0..128, each step rounded to a float.
+inline float kivShininessOfNs(float ns) {
+    volatile float step = ns / 1000.0f;
+    return step * 128.0f;
+}
+
+// The Ns text for `shininess` in the faithful form: the shortest decimal
+// whose kivShininessOfNs is exactly `shininess`, of those nearest the exact
+// inverse when several are as short; when no float gives it, the float whose
+// shininess lies nearest. Writes at most kivNumberRoom bytes and returns the
+// count.
+size_t kivFormatShininess(float shininess, char* out);
 
 #endif

@@ -2,6 +2,11 @@
 // buffer of the writer's own and numbers are formatted by hand (with the
 // exact bytes of printf's "%f" and "%d"), so a model of millions of
 // triangles costs one stdio call per megabyte, not one per number.
+//
+// The classic form is the library's original layout, byte for byte. The
+// faithful form (KIV_EXACT) writes what the reader turns back into the same
+// model: the shortest float texts, the groups in the order they were made,
+// and neither the group nor the material the reader makes on its own.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +79,9 @@ void putIndex(Output& out, unsigned int value) {
 // indices with their separators, and the line end.
 constexpr size_t lineRoom = 8 + 9 * (kivNumberRoom + 2);
 
-// keyword followed by count " %f" values and a line end.
+// keyword followed by count " %f" values (or, exact, each value's shortest
+// text) and a line end.
+template <bool exact>
 void putFloats(Output& out, const char* keyword, size_t keywordLength, const float* values, int count) {
     reserve(out, lineRoom);
     char* line = out.buffer + out.used;
@@ -82,10 +89,26 @@ void putFloats(Output& out, const char* keyword, size_t keywordLength, const flo
     char* end = line + keywordLength;
     for (int i = 0; i < count; ++i) {
         *end++ = ' ';
-        end += kivFormatFloat(values[i], end);
+        end += exact ? kivFormatFloatShortest(values[i], end) : kivFormatFloat(values[i], end);
     }
     *end++ = '\n';
     out.used += static_cast<size_t>(end - line);
+}
+
+// Elements 1 to count of a 1-based array of `width` floats, one line each.
+template <bool exact>
+void putElements(Output& out, const char* keyword, size_t keywordLength, const float* values, unsigned int count,
+                 int width) {
+    for (unsigned int k = 1; k <= count; ++k)
+        putFloats<exact>(out, keyword, keywordLength, &values[static_cast<size_t>(width) * k], width);
+}
+
+void putElements(Output& out, bool exact, const char* keyword, const float* values, unsigned int count, int width) {
+    size_t length = std::strlen(keyword);
+    if (exact)
+        putElements<true>(out, keyword, length, values, count, width);
+    else
+        putElements<false>(out, keyword, length, values, count, width);
 }
 
 enum OpenResult {
@@ -198,10 +221,36 @@ const char* materialName(const KivModel* model, unsigned int material) {
     return model->materials[material].name;
 }
 
-}  // namespace
+// Ka, Kd, Ks and Ns of one material and an empty line. Classic: "%f" and,
+// for Ns, the shininess back from OpenGL's 0..128 to the file's 0..1000 in
+// double (the result is not a float, so printf formats it). Exact: the
+// shortest texts the reader turns back into the same floats.
+void putMaterialProperties(Output& out, const KivMaterial& material, bool exact) {
+    if (exact) {
+        putFloats<true>(out, "Ka", 2, material.ambient, 3);
+        putFloats<true>(out, "Kd", 2, material.diffuse, 3);
+        putFloats<true>(out, "Ks", 2, material.specular, 3);
+        reserve(out, kivNumberRoom + 8);
+        char* line = out.buffer + out.used;
+        std::memcpy(line, "Ns ", 3);
+        size_t length = 3 + kivFormatShininess(material.shininess, line + 3);
+        std::memcpy(line + length, "\n\n", 2);
+        out.used += length + 2;
+        return;
+    }
+    putFloats<false>(out, "Ka", 2, material.ambient, 3);
+    putFloats<false>(out, "Kd", 2, material.diffuse, 3);
+    putFloats<false>(out, "Ks", 2, material.specular, 3);
+    char line[512];
+    int length =
+        std::snprintf(line, sizeof line, "Ns %f\n\n", static_cast<double>(material.shininess) / 128.0 * 1000.0);
+    putText(out, line, static_cast<size_t>(length));
+}
 
-bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error) {
-    KIV_REQUIRE(model);
+// The library, classic or exact. Material 0 is the reader's own "default",
+// which every table it reads starts with: the exact form gives its
+// properties before the first newmtl and no newmtl line of its own.
+bool writeLibrary(const KivModel* model, const char* filename, const char* libraryname, bool exact, KivError* error) {
     if (!staysInDirectory(libraryname)) {
         setError(error, false, 0,
                  "kivWriteMTL() failed: refusing material library \"%s\" outside the directory of \"%s\".\n",
@@ -225,22 +274,88 @@ bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char*
 
     for (unsigned int m = 0; m < model->materialcount; ++m) {
         const KivMaterial& material = model->materials[m];
-        putText(out, "newmtl ");
-        putText(out, material.name);
-        putChar(out, '\n');
-        putFloats(out, "Ka", 2, material.ambient, 3);
-        putFloats(out, "Kd", 2, material.diffuse, 3);
-        putFloats(out, "Ks", 2, material.specular, 3);
-        // Back from OpenGL's 0..128 to the file's 0..1000, in double: the
-        // result is not a float, so printf formats it.
-        char line[512];
-        int length =
-            std::snprintf(line, sizeof line, "Ns %f\n\n", static_cast<double>(material.shininess) / 128.0 * 1000.0);
-        putText(out, line, static_cast<size_t>(length));
+        if (!exact || m > 0) {
+            putText(out, "newmtl ");
+            putText(out, material.name);
+            putChar(out, '\n');
+        }
+        putMaterialProperties(out, material, exact);
     }
     bool written = closeOutput(out, "kivWriteMTL", path, error);
     std::free(path);
     return written;
+}
+
+// The g line. The reader takes the whole rest of the line as the name, the
+// blank after the keyword included: the classic form always adds that blank
+// (so a read name, which begins with one, gains a second); the exact form
+// adds it only to a name that neither is empty nor begins with a blank other
+// than a line end.
+void putGroupLine(Output& out, const char* name, bool exact) {
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    const bool blank = first == ' ' || first == '\t' || first == '\v' || first == '\f' || first == '\r';
+    putText(out, exact && (first == '\0' || blank) ? "g" : "g ");
+    putText(out, name);
+    putChar(out, '\n');
+}
+
+void putUseMaterial(Output& out, const char* name) {
+    putText(out, "usemtl ");
+    putText(out, name);
+    putChar(out, '\n');
+}
+
+void putGroupFaces(Output& out, const KivModel* model, const KivGroup* group, unsigned int mode) {
+    for (unsigned int i = 0; i < group->trianglecount; ++i) {
+        unsigned int t = group->triangles[i];
+        if (t < model->trianglecount) putFace(out, model->triangles[t], mode);
+    }
+}
+
+// The groups in list order: g line, usemtl line with KIV_MATERIAL, faces.
+void putGroupsClassic(Output& out, const KivModel* model, unsigned int mode) {
+    for (const KivGroup* group = model->groups; group; group = group->next) {
+        putGroupLine(out, group->name, false);
+        if (mode & KIV_MATERIAL) putUseMaterial(out, materialName(model, group->material));
+        putGroupFaces(out, model, group, mode);
+        putChar(out, '\n');
+    }
+}
+
+// The groups in the order they were made, the list's reverse: the reader
+// puts each new group at the head. Before the first g line the reader's own
+// "default" is current, so the groups named "default" that were made first
+// go out without a g line: the first with its usemtl unless it keeps
+// material 0, each further one (holding triangles) by its usemtl alone, as
+// the reader starts a new group of the current name for faces under another
+// material. Every other group: its g line, its usemtl, its faces.
+void putGroupsExact(Output& out, const KivModel* model, unsigned int mode, const KivGroup** order, size_t count) {
+    const bool materials = (mode & KIV_MATERIAL) != 0;
+    const char* current = materials ? materialName(model, 0) : nullptr;
+    bool unnamed = true;  // no g line yet
+    for (size_t k = 0; k < count; ++k) {
+        const KivGroup* group = order[k];
+        const char* material = materials ? materialName(model, group->material) : nullptr;
+        const bool differs = materials && std::strcmp(material, current) != 0;
+        const bool asdefault =
+            unnamed && std::strcmp(group->name, "default") == 0 && (k == 0 || (differs && group->trianglecount > 0));
+        if (asdefault && !differs && group->trianglecount == 0) continue;
+        if (!asdefault) {
+            unnamed = false;
+            putGroupLine(out, group->name, true);
+        }
+        if (materials && (!asdefault || differs)) putUseMaterial(out, material);
+        current = material;
+        putGroupFaces(out, model, group, mode);
+        putChar(out, '\n');
+    }
+}
+
+}  // namespace
+
+bool kivWriteMTLChecked(const KivModel* model, const char* filename, const char* libraryname, KivError* error) {
+    KIV_REQUIRE(model);
+    return writeLibrary(model, filename, libraryname, false, error);
 }
 
 void kivWriteMTL(const KivModel* model, const char* filename, const char* libraryname) {
@@ -251,12 +366,28 @@ void kivWriteMTL(const KivModel* model, const char* filename, const char* librar
 bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned int mode, KivError* error) {
     KIV_REQUIRE(model);
     mode = kiv::internal::adjustMode(model, mode, kiv::internal::MODE_FOR_WRITING);
+    const bool exact = (mode & KIV_EXACT) != 0;
+
+    // The exact form's group order, made before the file is opened.
+    const KivGroup** order = nullptr;
+    size_t groups = 0;
+    if (exact) {
+        for (const KivGroup* group = model->groups; group; group = group->next) ++groups;
+        order = static_cast<const KivGroup**>(kiv::internal::allocateArray(
+            groups ? groups : 1, sizeof(KivGroup*), 0, "kivWriteOBJ", "the order of the groups", error));
+        if (!order) return false;
+        size_t k = groups;
+        for (const KivGroup* group = model->groups; group; group = group->next) order[--k] = group;
+    }
 
     Output out;
     OpenResult opened = openOutput(out, filename, "kivWriteOBJ", error);
     if (opened == OUTPUT_UNOPENED)
         setError(error, false, 0, "kivWriteOBJ() failed: can't open file \"%s\" to write.\n", filename);
-    if (opened != OUTPUT_OPEN) return false;
+    if (opened != OUTPUT_OPEN) {
+        std::free(order);
+        return false;
+    }
 
     putText(out, "#  \n#  Wavefront OBJ generated by KIV library\n#  \n#  KIV library\n");
     putText(out, authorLines);
@@ -268,17 +399,17 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
         putText(out, "\n\n");
         // Should the library fail, the OBJ file keeps what stands before it.
         flush(out);
-        if (!kivWriteMTLChecked(model, filename, model->libraryname, error)) {
+        if (!writeLibrary(model, filename, model->libraryname, exact, error)) {
             KivError ignored;
             closeOutput(out, "kivWriteOBJ", filename, &ignored);
+            std::free(order);
             return false;
         }
     }
 
     putChar(out, '\n');
     putCountLine(out, model->vertexcount, " vertices\n");
-    for (unsigned int k = 1; k <= model->vertexcount; ++k)
-        putFloats(out, "v", 1, &model->vertices[3 * static_cast<size_t>(k)], 3);
+    putElements(out, exact, "v", model->vertices, model->vertexcount, 3);
 
     if (mode & (KIV_SMOOTH | KIV_FLAT)) {
         bool smooth = (mode & KIV_SMOOTH) != 0;
@@ -286,14 +417,13 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
         const float* normals = smooth ? model->normals : model->facetnorms;
         putChar(out, '\n');
         putCountLine(out, count, " normals\n");
-        for (unsigned int k = 1; k <= count; ++k) putFloats(out, "vn", 2, &normals[3 * static_cast<size_t>(k)], 3);
+        putElements(out, exact, "vn", normals, count, 3);
     }
 
     if (mode & KIV_TEXTURE) {
         putChar(out, '\n');
         putCountLine(out, model->texcoordcount, " texcoords\n");
-        for (unsigned int k = 1; k <= model->texcoordcount; ++k)
-            putFloats(out, "vt", 2, &model->texcoords[2 * static_cast<size_t>(k)], 2);
+        putElements(out, exact, "vt", model->texcoords, model->texcoordcount, 2);
     }
 
     putChar(out, '\n');
@@ -301,21 +431,11 @@ bool kivWriteOBJChecked(const KivModel* model, const char* filename, unsigned in
     putCountLine(out, model->trianglecount, " faces (triangles)\n");
     putChar(out, '\n');
 
-    for (const KivGroup* group = model->groups; group; group = group->next) {
-        putText(out, "g ");
-        putText(out, group->name);
-        putChar(out, '\n');
-        if (mode & KIV_MATERIAL) {
-            putText(out, "usemtl ");
-            putText(out, materialName(model, group->material));
-            putChar(out, '\n');
-        }
-        for (unsigned int i = 0; i < group->trianglecount; ++i) {
-            unsigned int t = group->triangles[i];
-            if (t < model->trianglecount) putFace(out, model->triangles[t], mode);
-        }
-        putChar(out, '\n');
-    }
+    if (exact)
+        putGroupsExact(out, model, mode, order, groups);
+    else
+        putGroupsClassic(out, model, mode);
+    std::free(order);
 
     return closeOutput(out, "kivWriteOBJ", filename, error);
 }

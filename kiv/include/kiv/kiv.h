@@ -108,6 +108,9 @@ constexpr unsigned int KIV_SMOOTH = 2;     // one normal per corner
 constexpr unsigned int KIV_TEXTURE = 4;    // one texture coordinate per corner
 constexpr unsigned int KIV_COLOR = 8;      // group diffuse colour, colour tracking on
 constexpr unsigned int KIV_MATERIAL = 16;  // group material, colour tracking off
+// Writing only, with any of the above: the faithful form, which the reader
+// turns back into the same model (see kivWriteOBJ). Drawing ignores it.
+constexpr unsigned int KIV_EXACT = 32;
 
 // A failure reported by the non-exiting core. The public entry points print
 // `message` on the stream it belongs to and end the process with `status`.
@@ -205,6 +208,34 @@ KIV_API char* kivDirectoryOf(const char* path);
 // triangle whose texture-coordinate (or normal) indices are not all set is
 // written without that part. Ends the process with status 1 when a file
 // cannot be written. Precondition: model.
+//
+// Without KIV_EXACT the layout is the classic one, unchanged: numbers as
+// "%f" (six decimals, so 1e-7 becomes 0.000000), groups in list order (the
+// newest first), each "g " and its name (a read name, which keeps the blank
+// after the keyword, gains a second), "default" included, and the MTL
+// library with a newmtl line for every material, "default" too.
+//
+// With KIV_EXACT, the faithful form, reading the file back gives the same
+// model: every number in the shortest text that reads back as the same
+// float, bit for bit (std::to_chars: "1e-07", "0.5"; the same bytes on every
+// platform, no locale; a NaN's payload is not kept); the shininess as the
+// shortest Ns the reader turns back into exactly it; the groups in the order
+// they were made, so the reader rebuilds the same list, empty groups too; a
+// g line without a blank added before a name that begins with one; the
+// groups named "default" made before any other go first, without a g line
+// (the first is the reader's own), the others of that name by their usemtl;
+// in the library, material 0's properties before the first newmtl, without a
+// newmtl line of its own (the reader makes "default" itself). Writing the
+// model read from such a file again gives the same bytes. What the reader
+// cannot give back is written as near as it goes: a group name that neither
+// is empty nor begins with a blank (made through kivEnsureGroup) reads back
+// with a blank in front; a group named "default" after other groups reads
+// back as " default"; a model whose oldest group is not "default" reads back
+// with an empty "default" added at the list's end; names of more than 126
+// characters, names holding a line end or ending in a carriage return, and
+// material names that begin or end with blanks or that an earlier material
+// shares do not read back whole; nor do alphas, emissive colours and NaN
+// payloads. Triangles come back numbered group by group in that order.
 KIV_API void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode);
 
 // Writes the material table to `libraryname` in the directory of `filename`.
