@@ -857,10 +857,11 @@ TEST(WriteRoundTrip, GroupsOfAReadModel) {
 
 namespace {
 
-// The float that "%f" writes for `value`, as the C library reads it back.
-float throughText(float value) {
+// The float that the writer's text for `value` gives the C library: "%f"'s,
+// or, exact, the shortest text, which must give the float itself.
+float throughText(float value, bool exact) {
     char text[kivNumberRoom + 1];
-    text[kivFormatFloat(value, text)] = '\0';
+    text[exact ? kivFormatFloatShortest(value, text) : kivFormatFloat(value, text)] = '\0';
     return std::strtof(text, nullptr);
 }
 
@@ -872,58 +873,108 @@ bool sameFloat(float a, float b) {
 }
 
 // Elements 1 to count of two 1-based arrays of `width` floats.
-void expectElementsThroughText(const float* original, const float* read, unsigned int count, size_t width,
+void expectElementsThroughText(const float* original, const float* read, unsigned int count, size_t width, bool exact,
                                const char* what) {
     ASSERT_NE(nullptr, read) << what;
-    for (size_t i = width; i < width * (static_cast<size_t>(count) + 1); ++i)
-        ASSERT_TRUE(sameFloat(throughText(original[i]), read[i]))
+    for (size_t i = width; i < width * (static_cast<size_t>(count) + 1); ++i) {
+        ASSERT_TRUE(sameFloat(throughText(original[i], exact), read[i]))
             << what << " element " << i << ": " << original[i] << " came back as " << read[i];
+        if (exact) ASSERT_TRUE(sameFloat(original[i], read[i])) << what << " element " << i;
+    }
 }
 
 bool atEveryCorner(const unsigned int* indices) { return indices[0] != 0 && indices[1] != 0 && indices[2] != 0; }
 
+// The groups in the order the writer puts them out: list order, or for the
+// exact form the order they were made in (the list's reverse).
+std::vector<const KivGroup*> writtenGroups(const KivModel* model, bool exact) {
+    std::vector<const KivGroup*> groups;
+    for (const KivGroup* group = model->groups; group; group = group->next) groups.push_back(group);
+    if (exact) std::reverse(groups.begin(), groups.end());
+    return groups;
+}
+
+// The written triangle `w` as the reader gives it back in `r`, `mode` being
+// the mode the writer kept: the vertices and, where the triangle carried the
+// family at all three corners, the indices the mode wrote; 0 where it went
+// without.
+void expectTriangleReadsBack(const KivTriangle& w, const KivTriangle& r, unsigned int mode, size_t j) {
+    const bool texture = (mode & KIV_TEXTURE) && atEveryCorner(w.texcoordindices);
+    const bool smooth = (mode & KIV_SMOOTH) && atEveryCorner(w.normalindices);
+    const bool flat = (mode & KIV_FLAT) && w.facetindex != 0;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(w.vertexindices[k], r.vertexindices[k]) << "triangle " << j;
+        ASSERT_EQ(texture ? w.texcoordindices[k] : 0u, r.texcoordindices[k]) << "triangle " << j;
+        ASSERT_EQ(smooth ? w.normalindices[k] : flat ? w.facetindex : 0u, r.normalindices[k]) << "triangle " << j;
+    }
+}
+
+// The exact form's promise beyond the arrays: the same group list (names,
+// order, triangles, materials) and, with a library, the same material table.
+void expectSameGroupsAndMaterials(const KivModel* original, const KivModel* read, unsigned int mode) {
+    const bool library = (mode & KIV_MATERIAL) && original->libraryname;
+    ASSERT_EQ(original->groupcount, read->groupcount);
+    const KivGroup* back = read->groups;
+    for (const KivGroup* group = original->groups; group; group = group->next, back = back->next) {
+        ASSERT_NE(nullptr, back);
+        ASSERT_STREQ(group->name, back->name);
+        ASSERT_EQ(group->trianglecount, back->trianglecount) << group->name;
+        for (unsigned int i = 0; i < group->trianglecount; ++i)
+            expectTriangleReadsBack(original->triangles[group->triangles[i]], read->triangles[back->triangles[i]], mode,
+                                    back->triangles[i]);
+        if (library) EXPECT_EQ(group->material, back->material) << group->name;
+    }
+    EXPECT_EQ(nullptr, back);
+    if (!library) return;
+    ASSERT_EQ(original->materialcount, read->materialcount);
+    for (unsigned int m = 0; m < original->materialcount; ++m) {
+        const KivMaterial& written = original->materials[m];
+        const KivMaterial& material = read->materials[m];
+        SCOPED_TRACE(written.name);
+        EXPECT_STREQ(written.name, material.name);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_TRUE(sameFloat(written.ambient[c], material.ambient[c]));
+            EXPECT_TRUE(sameFloat(written.diffuse[c], material.diffuse[c]));
+            EXPECT_TRUE(sameFloat(written.specular[c], material.specular[c]));
+        }
+        EXPECT_TRUE(sameFloat(written.shininess, material.shininess)) << written.shininess << " " << material.shininess;
+    }
+}
+
 // What reading the file written from `original` gives back, `mode` being
 // the mode the writer kept: the vertices and the arrays the mode wrote, as
-// "%f" wrote them, and the triangles in the order written (group by group),
-// each with its vertices and, where the triangle carried the family at all
-// three corners, the indices the mode wrote; 0 where it went without.
+// their texts wrote them, and the triangles in the order written (group by
+// group), each as expectTriangleReadsBack has it. The exact form gives back
+// every float itself and the same groups and materials too.
 void expectWrittenModelReadsBack(const KivModel* original, const KivModel* read, unsigned int mode) {
+    const bool exact = (mode & KIV_EXACT) != 0;
     ASSERT_EQ(original->vertexcount, read->vertexcount);
-    expectElementsThroughText(original->vertices, read->vertices, original->vertexcount, 3, "vertices");
+    expectElementsThroughText(original->vertices, read->vertices, original->vertexcount, 3, exact, "vertices");
     if (mode & KIV_SMOOTH) {
         ASSERT_EQ(original->normalcount, read->normalcount);
-        expectElementsThroughText(original->normals, read->normals, original->normalcount, 3, "normals");
+        expectElementsThroughText(original->normals, read->normals, original->normalcount, 3, exact, "normals");
     } else if (mode & KIV_FLAT) {
         ASSERT_EQ(original->facetnormcount, read->normalcount);
-        expectElementsThroughText(original->facetnorms, read->normals, original->facetnormcount, 3, "facet normals");
+        expectElementsThroughText(original->facetnorms, read->normals, original->facetnormcount, 3, exact,
+                                  "facet normals");
     } else {
         EXPECT_EQ(nullptr, read->normals);
     }
     if (mode & KIV_TEXTURE) {
         ASSERT_EQ(original->texcoordcount, read->texcoordcount);
-        expectElementsThroughText(original->texcoords, read->texcoords, original->texcoordcount, 2, "texcoords");
+        expectElementsThroughText(original->texcoords, read->texcoords, original->texcoordcount, 2, exact, "texcoords");
     } else {
         EXPECT_EQ(nullptr, read->texcoords);
     }
 
     std::vector<const KivTriangle*> written;
-    for (const KivGroup* group = original->groups; group; group = group->next)
+    for (const KivGroup* group : writtenGroups(original, exact))
         for (unsigned int i = 0; i < group->trianglecount; ++i)
             if (group->triangles[i] < original->trianglecount)
                 written.push_back(&original->triangles[group->triangles[i]]);
     ASSERT_EQ(written.size(), read->trianglecount);
-    for (size_t j = 0; j < written.size(); ++j) {
-        const KivTriangle& w = *written[j];
-        const KivTriangle& r = read->triangles[j];
-        const bool texture = (mode & KIV_TEXTURE) && atEveryCorner(w.texcoordindices);
-        const bool smooth = (mode & KIV_SMOOTH) && atEveryCorner(w.normalindices);
-        const bool flat = (mode & KIV_FLAT) && w.facetindex != 0;
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(w.vertexindices[k], r.vertexindices[k]) << "triangle " << j;
-            ASSERT_EQ(texture ? w.texcoordindices[k] : 0u, r.texcoordindices[k]) << "triangle " << j;
-            ASSERT_EQ(smooth ? w.normalindices[k] : flat ? w.facetindex : 0u, r.normalindices[k]) << "triangle " << j;
-        }
-    }
+    for (size_t j = 0; j < written.size(); ++j) expectTriangleReadsBack(*written[j], read->triangles[j], mode, j);
+    if (exact) expectSameGroupsAndMaterials(original, read, mode);
 }
 
 // Runs `work` with what it prints on either stream kept out of the test's
@@ -937,12 +988,40 @@ void quietly(Work work) {
     testing::internal::GetCapturedStdout();
 }
 
-// The model in `source` written with every mode and read back, as read and
-// again with facet and vertex normals computed. A file the reader refuses
-// is no case; a mode whose library the writer refuses to place is none
-// either.
+// A file and the library beside it, as written.
+struct WrittenFiles {
+    std::string obj, mtl;
+};
+
+WrittenFiles filesAt(const std::string& path, const KivModel* model, unsigned int mode) {
+    WrittenFiles files{readFile(path), ""};
+    if ((mode & KIV_MATERIAL) && model->libraryname)
+        files.mtl = readFile(path.substr(0, path.rfind('/') + 1) + model->libraryname);
+    return files;
+}
+
+// The model read back from an exact file, written again with the mode that
+// wrote it, gives the same bytes, its library too. Facet normals come back
+// as the model's normals, so KIV_FLAT turns into KIV_SMOOTH.
+void expectExactRewriteIsTheSame(const KivModel* back, unsigned int kept, const WrittenFiles& first,
+                                 const TempDir& again) {
+    const std::string path = again.file("round.obj");
+    unsigned int mode = (kept & KIV_FLAT) ? (kept & ~KIV_FLAT) | KIV_SMOOTH : kept;
+    bool accepted = false;
+    KivError error{};
+    quietly([&] { accepted = kivWriteOBJChecked(back, path.c_str(), mode, &error); });
+    ASSERT_TRUE(accepted) << error.message;
+    WrittenFiles second = filesAt(path, back, mode);
+    EXPECT_TRUE(first.obj == second.obj) << "the OBJ file differs";
+    EXPECT_TRUE(first.mtl == second.mtl) << "the library differs";
+}
+
+// The model in `source` written with every mode, classic and exact, and read
+// back, as read and again with facet and vertex normals computed. A file the
+// reader refuses is no case; a mode whose library the writer refuses to
+// place is none either.
 void expectEveryModeReadsBack(const std::string& source) {
-    TempDir target;
+    TempDir target, again;
     const std::string path = target.file("round.obj");
     KivError error{};
     KivModel* model = nullptr;
@@ -953,7 +1032,7 @@ void expectEveryModeReadsBack(const std::string& source) {
                 kivFacetNormals(model);
                 kivVertexNormals(model, 90.0f);
             });
-        for (unsigned int mode = 0; mode < 32; ++mode) {
+        for (unsigned int mode = 0; mode < 2 * KIV_EXACT; ++mode) {
             SCOPED_TRACE(std::string(state ? "with normals computed" : "as read") + ", mode " + std::to_string(mode));
             unsigned int kept = 0;
             bool accepted = false;
@@ -970,6 +1049,7 @@ void expectEveryModeReadsBack(const std::string& source) {
             EXPECT_NE(nullptr, back) << error.message;
             if (!back) continue;
             expectWrittenModelReadsBack(model, back, kept);
+            if (kept & KIV_EXACT) expectExactRewriteIsTheSame(back, kept, filesAt(path, model, kept), again);
             kivDeleteModel(back);
         }
     }
@@ -1009,3 +1089,123 @@ TEST(WriteRoundTrip, EveryGeneratedModelInEveryModeReadsBack) {
     }
 }
 #endif
+
+// ---------------------------------------------------------------------------
+// The faithful form, KIV_EXACT
+// ---------------------------------------------------------------------------
+
+TEST(FormatNumber, ShortestFloatReadsBackBitForBit) {
+    struct Row {
+        float value;
+        const char* text;
+    } rows[] = {
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {1.0f, "1"},
+        {-0.5f, "-0.5"},
+        {0.1f, "0.1"},
+        {1e-7f, "1e-07"},
+        {2.5e-8f, "2.5e-08"},
+        {0.0001f, "1e-04"},
+        {0.001f, "0.001"},
+        {123456.79f, "123456.79"},
+        {1e6f, "1e+06"},
+        {16777216.0f, "16777216"},
+        {0.33333334f, "0.33333334"},
+        {FLT_MAX, "3.4028235e+38"},
+        {FLT_MIN, "1.1754944e-38"},
+        {FLT_TRUE_MIN, "1e-45"},
+        {INFINITY, "inf"},
+        {-INFINITY, "-inf"},
+        {NAN, "nan"},
+    };
+    for (const Row& row : rows) {
+        char text[kivNumberRoom];
+        EXPECT_EQ(row.text, std::string(text, kivFormatFloatShortest(row.value, text)));
+    }
+    // Random bit patterns over the whole range and values near the
+    // magnitudes of models: the C library reads each text back as the float.
+    std::mt19937 random(20270102);
+    for (int i = 0; i < 200000; ++i) {
+        uint32_t bits = random();
+        float values[2];
+        std::memcpy(&values[0], &bits, sizeof bits);
+        values[1] = std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(random);
+        for (float value : values) {
+            char text[kivNumberRoom + 1];
+            text[kivFormatFloatShortest(value, text)] = '\0';
+            float back = std::strtof(text, nullptr);
+            uint32_t backbits, valuebits;
+            std::memcpy(&backbits, &back, sizeof back);
+            std::memcpy(&valuebits, &value, sizeof value);
+            if (!std::isnan(value)) ASSERT_EQ(valuebits, backbits) << text;
+        }
+    }
+}
+
+namespace {
+
+// The shininess the MTL reader stores for the text of an Ns line.
+float shininessOf(const std::string& ns) {
+    KivModel* model = makeTriangle();
+    std::string text = "newmtl m\nNs " + ns + "\n";
+    KivError error;
+    EXPECT_TRUE(kivParseMTL(model, text.data(), text.size(), &error)) << error.message;
+    float shininess = model->materials[1].shininess;
+    kivDeleteModel(model);
+    return shininess;
+}
+
+std::string shininessText(float shininess) {
+    char text[kivNumberRoom];
+    return std::string(text, kivFormatShininess(shininess, text));
+}
+
+}  // namespace
+
+// The reader divides Ns by 1000 and multiplies by 128, each step a float:
+// the writer gives the shortest Ns that comes back as exactly the shininess.
+TEST(FormatNumber, ShininessAsTheShortestNsThatReadsBackExactly) {
+    struct Row {
+        float shininess;
+        const char* ns;
+    } rows[] = {
+        {65.0f, "507.8125"}, {128.0f, "1000"}, {32.0f, "250"}, {0.0f, "0"}, {-0.0f, "-0"}, {INFINITY, "inf"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ns);
+        EXPECT_EQ(row.ns, shininessText(row.shininess));
+        EXPECT_TRUE(sameFloat(row.shininess, shininessOf(row.ns)));
+    }
+    // Blender writes "Ns 96.078431" for its default: what the reader makes of
+    // it comes back from a text no longer than that one.
+    float blender = shininessOf("96.078431");
+    EXPECT_EQ("96.07843", shininessText(blender));
+    EXPECT_TRUE(sameFloat(blender, shininessOf(shininessText(blender))));
+
+    // The shininess of any float read as Ns comes back exactly, from a text
+    // at most as long as that float's own shortest one. (Below about 1e-35,
+    // where Ns / 1000 is subnormal, hundreds of floats give one shininess;
+    // the writer looks at the nearest of them only, so there the text is
+    // exact but not always the shortest.)
+    std::mt19937 random(1000);
+    for (int i = 0; i < 20000; ++i) {
+        uint32_t bits = random();
+        float ns[2];
+        std::memcpy(&ns[0], &bits, sizeof bits);
+        ns[1] = std::uniform_real_distribution<float>(0.0f, 1000.0f)(random);
+        for (float value : ns) {
+            if (std::isnan(value)) continue;
+            char own[kivNumberRoom + 1];
+            own[kivFormatFloatShortest(value, own)] = '\0';
+            float shininess = shininessOf(own);
+            std::string text = shininessText(shininess);
+            ASSERT_TRUE(sameFloat(shininess, shininessOf(text)))
+                << own << " gave " << shininess << ", written " << text;
+            if (std::fabs(value) > 1e-34f) ASSERT_LE(text.size(), std::strlen(own)) << own;
+        }
+    }
+    // No Ns gives FLT_MAX (the largest float gives an eighth of it): the
+    // float whose shininess lies nearest.
+    EXPECT_EQ("3.4028235e+38", shininessText(FLT_MAX));
+}
