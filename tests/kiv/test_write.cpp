@@ -1020,13 +1020,11 @@ void expectExactRewriteIsTheSame(const KivModel* back, unsigned int kept, const 
 // back, as read and again with facet and vertex normals computed. A file the
 // reader refuses is no case; a mode whose library the writer refuses to
 // place is none either.
-void expectEveryModeReadsBack(const std::string& source) {
+void expectEveryModeReadsBack(KivModel* model) {
     TempDir target, again;
     const std::string path = target.file("round.obj");
     KivError error{};
-    KivModel* model = nullptr;
-    quietly([&] { model = kivReadOBJChecked(source.c_str(), &error); });
-    for (int state = 0; model && state < 2; ++state) {
+    for (int state = 0; state < 2; ++state) {
         if (state == 1)
             quietly([&] {
                 kivFacetNormals(model);
@@ -1053,7 +1051,15 @@ void expectEveryModeReadsBack(const std::string& source) {
             kivDeleteModel(back);
         }
     }
-    if (model) kivDeleteModel(model);
+}
+
+void expectEveryModeReadsBack(const std::string& source) {
+    KivError error{};
+    KivModel* model = nullptr;
+    quietly([&] { model = kivReadOBJChecked(source.c_str(), &error); });
+    if (!model) return;
+    expectEveryModeReadsBack(model);
+    kivDeleteModel(model);
 }
 
 std::vector<std::string> objFilesIn(const std::string& directory) {
@@ -1208,4 +1214,165 @@ TEST(FormatNumber, ShininessAsTheShortestNsThatReadsBackExactly) {
     // No Ns gives FLT_MAX (the largest float gives an eighth of it): the
     // float whose shininess lies nearest.
     EXPECT_EQ("3.4028235e+38", shininessText(FLT_MAX));
+}
+
+TEST(WriteExact, ExampleFilesByteForByte) {
+    TempDir dir;
+    KivModel* model = makeModel({{1e-7f, 0, 0}, {1, 2.5e-8f, 0}, {0, 0.1f, -0.0f}}, {{1, 2, 3}});
+    addMaterials(model, {"red"});
+    model->materials[1].shininess = 128.0f;
+    model->libraryname = copyString("lib.mtl");
+    // The triangle in " a" (made second), red; "default" empty.
+    model->groups->trianglecount = 0;
+    KivGroup* a = kivEnsureGroup(model, " a");
+    a->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
+    a->trianglecount = a->trianglecapacity = 1;
+    a->material = 1;
+    Written written = writeModel(model, dir, KIV_MATERIAL | KIV_EXACT);
+    EXPECT_EQ("", written.out);
+    EXPECT_EQ(std::string(objHeader) +
+                  "\nmtllib lib.mtl\n\n"
+                  "\n# 3 vertices\n"
+                  "v 1e-07 0 0\n"
+                  "v 1 2.5e-08 0\n"
+                  "v 0 0.1 -0\n"
+                  "\n# 2 groups\n"
+                  "# 1 faces (triangles)\n"
+                  "\n"
+                  "g a\n"
+                  "usemtl red\n"
+                  "f 1 2 3\n"
+                  "\n",
+              written.obj);
+    EXPECT_EQ(std::string(mtlHeader) +
+                  "Ka 0 0.125 0.25\n"
+                  "Kd 0.25 0.5 0.75\n"
+                  "Ks 1 0.5 0\n"
+                  "Ns 507.8125\n"
+                  "\n"
+                  "newmtl red\n"
+                  "Ka 0.125 0.25 0.375\n"
+                  "Kd 0.25 0.5 0.75\n"
+                  "Ks 1 0.5 0\n"
+                  "Ns 1000\n"
+                  "\n",
+              readFile(dir.file("lib.mtl")));
+
+    // Classic and exact side by side for the other parts: the faces are the
+    // same, the numbers shortest.
+    addNormalsAndTexcoords(model);
+    written = writeModel(model, dir, KIV_SMOOTH | KIV_TEXTURE | KIV_EXACT);
+    EXPECT_EQ("vn 0 0 -1\nvn 0 0 -1\nvn 0 0 -1\n", linesStarting(written.obj, "vn "));
+    EXPECT_EQ("vt 0.5 0.25\nvt 1 0.25\nvt 1.5 0.25\n", linesStarting(written.obj, "vt "));
+    EXPECT_EQ("f 1/1/3 2/2/2 3/3/1\n", linesStarting(written.obj, "f "));
+    EXPECT_EQ("", linesStarting(written.obj, "usemtl"));
+    kivDeleteModel(model);
+}
+
+// The reader puts each new group at the head and makes "default" itself,
+// current before the first g line: what the exact form writes for each
+// shape of the list (given in the order the groups were made) and what
+// reading it gives back.
+TEST(WriteExact, GroupListsAsTheReaderRebuildsThem) {
+    struct Made {
+        const char* name;
+        unsigned int material, triangles;
+    };
+    struct Row {
+        const char* shape;
+        std::vector<Made> groups;       // in the order they were made
+        const char* written;            // the file from its first g, usemtl or f line
+        std::vector<std::string> back;  // names read back, in list order
+    } rows[] = {
+        {"default only", {{"default", 0, 1}}, "f 1 2 3\n\n", {"default"}},
+        {"default with a material", {{"default", 1, 1}}, "usemtl red\nf 1 2 3\n\n", {"default"}},
+        {"read names, an empty one, default empty",
+         {{"default", 0, 0}, {" a", 1, 1}, {" ", 2, 0}, {"", 2, 1}},
+         "g a\nusemtl red\nf 1 2 3\n\ng \nusemtl blue\n\ng\nusemtl blue\nf 1 2 3\n\n",
+         {"", " ", " a", "default"}},
+        {"blanks kept",
+         {{"default", 0, 0}, {"  two  blanks ", 1, 1}, {"\ttab", 1, 1}},
+         "g  two  blanks \nusemtl red\nf 1 2 3\n\ng\ttab\nusemtl red\nf 1 2 3\n\n",
+         {"\ttab", "  two  blanks ", "default"}},
+        // Made through the interface: no blank in front, so one is added.
+        {"names without a blank",
+         {{"default", 0, 1}, {"x", 1, 1}},
+         "f 1 2 3\n\ng x\nusemtl red\nf 1 2 3\n\n",
+         {" x", "default"}},
+        // A list that does not end in "default" gains the reader's own.
+        {"no default", {{" a", 1, 1}}, "g a\nusemtl red\nf 1 2 3\n\n", {" a", "default"}},
+        // "default" is reached by name only before the first g line.
+        {"default after another group",
+         {{"default", 0, 1}, {" a", 1, 1}, {"default", 2, 1}},
+         "f 1 2 3\n\ng a\nusemtl red\nf 1 2 3\n\ng default\nusemtl blue\nf 1 2 3\n\n",
+         {" default", " a", "default"}},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shape);
+        KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}});
+        addMaterials(model, {"red", "blue"});
+        model->libraryname = copyString("lib.mtl");
+        // The groups made anew, each holding triangle 0 or nothing.
+        std::free(model->groups->name);
+        std::free(model->groups->triangles);
+        std::free(model->groups);
+        model->groups = nullptr;
+        model->groupcount = 0;
+        for (const Made& made : row.groups) {
+            KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
+            group->name = copyString(made.name);
+            group->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
+            group->trianglecount = group->trianglecapacity = made.triangles;
+            group->material = made.material;
+            group->next = model->groups;
+            model->groups = group;
+            ++model->groupcount;
+        }
+        Written written = writeModel(model, dir, KIV_MATERIAL | KIV_EXACT);
+        std::string counts = "# " + std::to_string(model->groupcount) + " groups\n# 1 faces (triangles)\n\n";
+        size_t groups = written.obj.find(counts);
+        ASSERT_NE(std::string::npos, groups);
+        EXPECT_EQ(row.written, written.obj.substr(groups + counts.size()));
+        KivError error;
+        KivModel* back = kivReadOBJChecked(dir.file("out.obj").c_str(), &error);
+        ASSERT_NE(nullptr, back) << error.message;
+        std::vector<std::string> names;
+        for (const KivGroup* group = back->groups; group; group = group->next) names.push_back(group->name);
+        EXPECT_EQ(row.back, names);
+        kivDeleteModel(back);
+        kivDeleteModel(model);
+    }
+}
+
+// A model built by hand with every part, in every mode.
+TEST(WriteExact, EveryModeOfAModelBuiltByHandReadsBack) {
+    KivModel* model = makeFullModel();
+    expectEveryModeReadsBack(model);
+    kivDeleteModel(model);
+}
+
+// The shapes of public files that the classic form does not give back:
+// names with blanks, coordinates below a millionth, a model scaled down.
+TEST(WriteExact, ShapesOfPublicFilesReadBack) {
+    TempDir source;
+    source.write("shapes.mtl",
+                 "Kd 1 1 1\n"
+                 "newmtl red\nKd 1 0 0\nNs 96.078431\n"
+                 "newmtl blue\nKd 0 0 1\nKa 0.1 0.2 0.3\nNs 250.000000\n");
+    std::string file = source.write("shapes.obj",
+                                    "mtllib shapes.mtl\n"
+                                    "v 1e-7 2.5e-8 -3e-9\nv 1 0 0\nv 0 1 0\nv 0.1 0.2 0.3\n"
+                                    "vt 0.5 1e-7\nvn 0 0 1\n"
+                                    "f 1 2 3\n"
+                                    "g  two  blanks \nusemtl red\nf 1/1/1 2/1/1 3/1/1\n"
+                                    "g a b\nusemtl blue\nf 1 3 4\n"
+                                    "g\nf 2 3 4\n"
+                                    "g  two  blanks \nf 4 3 2\n");
+    KivModel* model = kivReadOBJ(file.c_str());
+    ASSERT_EQ(1e-7f, model->vertices[3]);
+    expectEveryModeReadsBack(model);
+    kivScaleModel(model, 0.0001f);
+    expectEveryModeReadsBack(model);
+    kivDeleteModel(model);
 }
