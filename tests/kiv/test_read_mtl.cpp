@@ -162,6 +162,26 @@ TEST(ReadMTL, MaterialNamesWithBlanksMatchUsemtl) {
     }
 }
 
+// A library as Blender writes it (byte-order mark, CRLF, Ni after Ns, a
+// normal map) with names that hold blanks, and the OBJ file that uses them.
+TEST(ReadMTL, BlenderStyleFixtureWithNamesWithBlanks) {
+    testing::internal::CaptureStdout();
+    KivModel* model = kivReadOBJ((std::string(TARNOWEL_TEST_DATA) + "/material_names_with_blanks.obj").c_str());
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "kivFindMaterial():  can't find material \"Metal\".\n");
+    EXPECT_EQ(names(model), "[default][Red Metal][Blue Metal][Material name with many, many spaces]");
+    EXPECT_EQ(model->materials[1].shininess, 32.0f);
+    EXPECT_EQ(model->materials[2].shininess, 64.0f);
+    EXPECT_EQ(model->materials[3].shininess, 128.0f);
+    EXPECT_EQ(colour(model->materials[1].diffuse), "0.8 0.1 0.1 1");
+    EXPECT_EQ(colour(model->materials[2].diffuse), "0.1 0.1 0.8 1");
+    std::string groups;
+    for (const KivGroup* g = model->groups; g; g = g->next)
+        groups += std::string("[") + g->name + "] " + std::to_string(g->material) + "\n";
+    EXPECT_EQ(groups, "[ none] 0\n[ both] 3\n[ right] 1\n[ left] 2\n[default] 0\n");
+    kivDeleteModel(model);
+}
+
 // Each library an OBJ text names is read from its file once per read, on
 // one thread and in chunks, and the model ends with the last line's table.
 TEST(ReadMTL, EachLibraryIsReadOncePerRead) {
