@@ -74,6 +74,8 @@ const SpecialCase specialCases[] = {
      [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }},
 };
 
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
+
 class SpecialOutput : public testing::TestWithParam<SpecialCase> {};
 
 // Refused with status 1 before anything is written: the node stays what it
