@@ -137,6 +137,9 @@ int runConvert(const ConvertOptions& options) {
 
     startStep(stats);
     unsigned int mode = options.modegiven ? options.mode : carriedMode(model);
+    // The faithful form reads back as the same model; the classic one is
+    // what the library has always written.
+    if (!options.classic) mode |= KIV_EXACT;
     std::string message;
     bool written = writeModelReplacing(model, options.output, options.input, mode, &message);
     if (written) endStep(stats, "write", model);

@@ -37,6 +37,7 @@ struct ConvertOptions {
     bool spheremap = false;
     bool modegiven = false;  // otherwise the mode is what the model carries
     unsigned int mode = KIV_NONE;
+    bool classic = false;  // the library's classic form instead of the faithful one
     bool stats = false;
 };
 

@@ -163,6 +163,10 @@ int main(int argc, char** argv) {
                             ->delimiter(',')
                             ->check(CLI::IsMember(modeNames()))
                             ->type_name("LIST");
+    convertCommand->add_flag("--classic", convert.classic,
+                             "Write the library's classic form (six decimals, groups newest first, a \"default\" "
+                             "group and material of its own) instead of the faithful one that reads back as the "
+                             "same model");
     convertCommand->add_flag("--stats", convert.stats, "Print each step's time and the counts on standard error");
 
     if (const char* word = unknownCommand(argc, argv)) {

@@ -9,12 +9,15 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "kiv/test_support.h"
 #include "kivtool/run_process.h"
+
+using nlohmann::json;
 
 namespace {
 
@@ -198,9 +201,9 @@ TEST_P(Convert, WritesWhatTheLibraryMakesOfTheModel) {
     EXPECT_EQ(written->normals != nullptr, c.normals);
     EXPECT_EQ(written->texcoords != nullptr, c.texcoords);
     expectSameTriangles(trianglesOf(written, c.normals, c.texcoords), trianglesOf(expected, c.normals, c.texcoords));
-    // The library, rewritten beside the output: the reader's own "default"
-    // in front of the written table.
-    EXPECT_EQ(written->materialcount, expected->materialcount + 1);
+    // The library, written beside the output in the faithful form: the
+    // same table.
+    EXPECT_EQ(written->materialcount, expected->materialcount);
     kivDeleteModel(expected);
     kivDeleteModel(written);
 }
@@ -223,6 +226,74 @@ TEST(KivtoolConvert, FitFillsTheCubeWhereverTheModelLies) {
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(model->vertices[3 * k + a], expected[k - 1][a], 1e-6f) << k << a;
     }
     kivDeleteModel(model);
+}
+
+// ---------------------------------------------------------------------------
+// The faithful form: a convert of a convert gives the same bytes, and the
+// model read back is the one read from the original.
+// ---------------------------------------------------------------------------
+
+// Shapes of public files: group names with blanks, several materials in one
+// group, coordinates far below 1e-6.
+const char* const shapesObj =
+    "mtllib shapes.mtl\n"
+    "v 1e-7 2.5e-8 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+    "vt 0.125 0.5\nvn 0 0 1\n"
+    "g  two blanks\nusemtl Red Metal\nf 1/1/1 2/1/1 3/1/1\nusemtl Blue Metal\nf 1/1/1 3/1/1 4/1/1\n"
+    "g second group\nusemtl Red Metal\nf 2/1/1 3/1/1 4/1/1\n";
+const char* const shapesMtl = "newmtl Red Metal\nKd 1 0 0\nNs 250\nNi 1.45\nnewmtl Blue Metal\nKd 0 0 0.3\n";
+
+// info --json but for the names of the file and its library.
+json infoWithoutNames(const std::string& path) {
+    ProcessResult run = runKivtool({"info", "--json", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    json object = json::parse(run.out);
+    object.erase("file");
+    object.erase("library");
+    return object;
+}
+
+TEST(KivtoolConvert, TheFaithfulFormIsStableAndReadsBackTheSame) {
+    TempDir shapes;
+    shapes.write("shapes.mtl", shapesMtl);
+    std::vector<std::string> inputs{shapes.write("shapes.obj", shapesObj)};
+    for (const char* name : {"woman.obj", "dwarf_attack.obj", "streetlight.obj", "bottle.obj", "wizard.obj", "ch10.obj",
+                             "soccerball.obj", "book.obj"}) {
+        inputs.push_back(modelPath(name));
+    }
+    for (const std::string& a : inputs) {
+        SCOPED_TRACE(a);
+        TempDir dir;
+        std::string b = dir.file("b.obj"), c = dir.file("c.obj");
+        ASSERT_EQ(runKivtool({"convert", a, b}).status, 0);
+        ASSERT_EQ(runKivtool({"convert", b, c}).status, 0);
+        std::string bText = readFile(b), cText = readFile(c);
+        const std::string bLine = "\nmtllib b.mtl\n";
+        size_t at = bText.find(bLine);
+        if (at != std::string::npos) bText.replace(at, bLine.size(), "\nmtllib c.mtl\n");
+        EXPECT_TRUE(bText == cText) << "c.obj differs from b.obj";
+        EXPECT_EQ(readFile(dir.file("b.mtl")), readFile(dir.file("c.mtl")));
+        EXPECT_EQ(infoWithoutNames(b), infoWithoutNames(a));
+    }
+}
+
+// --classic writes what the library's classic form gives.
+TEST(KivtoolConvert, ClassicIsTheLibrarysClassicForm) {
+    TempDir dir;
+    ProcessResult run = runKivtool({"convert", modelPath("bottle.obj"), dir.file("out.obj"), "--classic"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    KivModel* model = readQuietly(modelPath("bottle.obj"));
+    std::free(model->libraryname);
+    model->libraryname = copyString("out.mtl");
+    TempDir probe;
+    KivError error{};
+    ASSERT_TRUE(
+        kivWriteOBJChecked(model, probe.file("out.obj").c_str(), KIV_SMOOTH | KIV_TEXTURE | KIV_MATERIAL, &error))
+        << error.message;
+    kivDeleteModel(model);
+    EXPECT_TRUE(readFile(dir.file("out.obj")) == readFile(probe.file("out.obj")));
+    EXPECT_EQ(readFile(dir.file("out.mtl")), readFile(probe.file("out.mtl")));
+    EXPECT_NE(readFile(dir.file("out.obj")).find("\nv 0.000000 "), std::string::npos);
 }
 
 TEST(KivtoolConvert, StatsListEveryStepInOrderWithItsCounts) {
@@ -362,7 +433,7 @@ TEST(KivtoolConvert, ALibraryNamedInAnyFolderLandsBesideTheOutput) {
         EXPECT_EQ(entriesOf(old.dir.path), (std::vector<std::string>{"lib.mtl", "out.mtl", "out.obj"}));
         KivModel* model = readQuietly(old.out);
         EXPECT_STREQ(model->libraryname, "out.mtl");
-        EXPECT_EQ(model->materialcount, 3u);
+        EXPECT_EQ(model->materialcount, 2u);
         kivDeleteModel(model);
     }
 }

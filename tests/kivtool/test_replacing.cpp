@@ -187,7 +187,7 @@ TEST(KivtoolReplace, InPlaceKeepsTheInputsLibrary) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir.file("box.mtl")), boxMtl);
     EXPECT_EQ(firstLineWith(readFile(in), "mtllib"), "mtllib box.mtl");
-    EXPECT_EQ(firstLineWith(readFile(in), "v "), "v 0.000000 0.000000 0.000000");
+    EXPECT_NE(readFile(in).find("\nv 4 0 0\n"), std::string::npos) << readFile(in);
     EXPECT_EQ(entriesOf(dir.path), (std::vector<std::string>{"box.mtl", "box.obj"}));
 }
 
