@@ -2,6 +2,7 @@
 // triangles with normals and texture coordinates.
 //
 //   write/kivWriteOBJ         smooth normals and texture coordinates, f v/t/n
+//   write/kivWriteOBJ_exact   the same with KIV_EXACT: shortest float texts
 //   write/fprintf_reference   the same file written with one fprintf per line
 //                             ("%f" and "%d"); checked byte for byte against
 //                             kivWriteOBJ's before anything is timed
@@ -165,6 +166,13 @@ void writeKiv(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
+void writeKivExact(benchmark::State& state) {
+    std::string path = scratchPath("kiv_exact.obj");
+    for (auto _ : state) kivWriteOBJ(torus(), path.c_str(), KIV_SMOOTH | KIV_TEXTURE | KIV_EXACT);
+    state.counters["triangles"] = torus()->trianglecount;
+    std::remove(path.c_str());
+}
+
 void writeFprintf(benchmark::State& state) {
     std::string path = scratchPath("fprintf.obj");
     for (auto _ : state) writeWithFprintf(torus(), path.c_str());
@@ -189,6 +197,7 @@ void fit(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(writeKiv)->Name("write/kivWriteOBJ")->Unit(benchmark::kMillisecond);
+BENCHMARK(writeKivExact)->Name("write/kivWriteOBJ_exact")->Unit(benchmark::kMillisecond);
 BENCHMARK(writeFprintf)->Name("write/fprintf_reference")->Unit(benchmark::kMillisecond);
 BENCHMARK(normals)->Name("normals/facet_vertex_90")->Unit(benchmark::kMillisecond);
 BENCHMARK(fit)->Name("fit/kivFitToUnitCube")->Unit(benchmark::kMillisecond);

@@ -1358,19 +1358,22 @@ TEST(WriteExact, ShapesOfPublicFilesReadBack) {
     TempDir source;
     source.write("shapes.mtl",
                  "Kd 1 1 1\n"
-                 "newmtl red\nKd 1 0 0\nNs 96.078431\n"
-                 "newmtl blue\nKd 0 0 1\nKa 0.1 0.2 0.3\nNs 250.000000\n");
+                 "newmtl Red Metal\nKd 1 0 0\nNs 96.078431\n"
+                 "newmtl  Blue  Metal \nKd 0 0 1\nKa 0.1 0.2 0.3\nNs 250.000000\nNi 1.450000\n");
     std::string file = source.write("shapes.obj",
                                     "mtllib shapes.mtl\n"
                                     "v 1e-7 2.5e-8 -3e-9\nv 1 0 0\nv 0 1 0\nv 0.1 0.2 0.3\n"
                                     "vt 0.5 1e-7\nvn 0 0 1\n"
                                     "f 1 2 3\n"
-                                    "g  two  blanks \nusemtl red\nf 1/1/1 2/1/1 3/1/1\n"
-                                    "g a b\nusemtl blue\nf 1 3 4\n"
+                                    "g  two  blanks \nusemtl Red Metal\nf 1/1/1 2/1/1 3/1/1\n"
+                                    "g a b\nusemtl Blue  Metal\nf 1 3 4\n"
                                     "g\nf 2 3 4\n"
                                     "g  two  blanks \nf 4 3 2\n");
     KivModel* model = kivReadOBJ(file.c_str());
     ASSERT_EQ(1e-7f, model->vertices[3]);
+    ASSERT_EQ(3u, model->materialcount);
+    ASSERT_STREQ("Blue  Metal", model->materials[2].name);
+    ASSERT_EQ(2u, kivLookupGroup(model, " a b")->material);
     expectEveryModeReadsBack(model);
     kivScaleModel(model, 0.0001f);
     expectEveryModeReadsBack(model);
