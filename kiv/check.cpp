@@ -1,10 +1,12 @@
 #include "check.h"
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "kiv/kiv.h"
+#include "message.h"
+
 void kivPreconditionFailed(const char* expression, const char* function, const char* file, int line) {
-    std::fprintf(stderr, "%s:%d: %s: precondition `%s' failed.\n", file, line, function, expression);
-    std::fflush(stderr);
+    kiv::internal::sendMessage(KIV_FAILURE, kiv::internal::STREAM_ERROR, "%s:%d: %s: precondition `%s' failed.\n", file,
+                               line, function, expression);
     std::abort();
 }

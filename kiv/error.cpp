@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kiv/kiv.h"
+#include "message.h"
 
 namespace kiv::internal {
 
@@ -24,10 +25,7 @@ void setError(KivError* error, bool tostdout, unsigned int line, const char* for
 }
 
 void exitWith(const KivError& error) {
-    std::fflush(stdout);
-    std::FILE* stream = error.tostdout ? stdout : stderr;
-    std::fputs(error.message, stream);
-    std::fflush(stream);
+    sendExitingFailure(error.tostdout ? STREAM_OUTPUT : STREAM_ERROR, error.message);
     std::exit(error.status);
 }
 

@@ -1,8 +1,7 @@
 #include "mode_rules.h"
 
-#include <cstdio>
-
 #include "kiv/kiv.h"
+#include "message.h"
 
 namespace kiv::internal {
 
@@ -72,7 +71,7 @@ bool lacks(const KivModel* model, Lack lack) {
 unsigned int adjustMode(const KivModel* model, unsigned int mode, ModeUser user) {
     for (const ModeRule& rule : modeRules) {
         if ((mode & rule.requested) == rule.requested && lacks(model, rule.lack)) {
-            std::fputs(rule.warnings[user], stdout);
+            sendText(KIV_WARNING, STREAM_OUTPUT, rule.warnings[user]);
             mode &= ~rule.cleared;
         }
     }

@@ -13,6 +13,7 @@
 #include "compiler.h"
 #include "error.h"
 #include "kiv/kiv.h"
+#include "message.h"
 #include "simd.h"
 
 namespace {
@@ -258,7 +259,8 @@ void kivVertexNormals(KivModel* model, float angle) {
         for (unsigned int i = 1; i <= vertexcount; ++i) {
             VertexSmoothing& v = smoothing[i];
             if (!v.reference) {
-                std::fputs("kivVertexNormals(): vertex w/o a triangle\n", stderr);
+                kiv::internal::sendText(KIV_WARNING, kiv::internal::STREAM_ERROR,
+                                        "kivVertexNormals(): vertex w/o a triangle\n");
                 continue;
             }
             if (v.averaged) {

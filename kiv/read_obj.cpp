@@ -19,6 +19,7 @@
 #include "face_lines.h"
 #include "file_buffer.h"
 #include "kiv/kiv.h"
+#include "message.h"
 #include "number_scan.h"
 #include "obj_passes.h"
 #include "read_obj_chunks.h"
@@ -646,7 +647,8 @@ namespace {
 // dropped.
 void warnDropped(const KivModel* model, const char* text, const Dropped& dropped) {
     if (dropped.texcoordfaces == 0 && dropped.normalfaces == 0) return;
-    std::printf(
+    kiv::internal::sendMessage(
+        KIV_WARNING, kiv::internal::STREAM_OUTPUT,
         "kivReadOBJ() warning: \"%s\": texture coordinates dropped from %u face%s, normals from %u face%s (index 0 "
         "or out of range), the first on line %u.\n",
         model->sourcepath, dropped.texcoordfaces, dropped.texcoordfaces == 1 ? "" : "s", dropped.normalfaces,

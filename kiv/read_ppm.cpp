@@ -4,11 +4,14 @@
 #include "kiv/kiv.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "allocate.h"
+#include "message.h"
 
 namespace {
 
@@ -85,7 +88,7 @@ bool pixelDataFits(std::FILE* file, size_t size) {
 }
 
 unsigned char* refuse(std::FILE* file, const char* filename, const char* reason) {
-    std::fprintf(stderr, "%s: %s\n", filename, reason);
+    kiv::internal::sendMessage(KIV_FAILURE, kiv::internal::STREAM_ERROR, "%s: %s\n", filename, reason);
     std::fclose(file);
     return nullptr;
 }
@@ -95,7 +98,14 @@ unsigned char* refuse(std::FILE* file, const char* filename, const char* reason)
 unsigned char* kivReadPPM(const char* filename, int* width, int* height) {
     std::FILE* file = std::fopen(filename, "rb");
     if (!file) {
-        std::perror(filename);
+        // In perror's words: the name, a colon and the reason (the reason
+        // alone for an empty name).
+        const char* reason = std::strerror(errno);
+        if (filename[0] == '\0') {
+            kiv::internal::sendMessage(KIV_FAILURE, kiv::internal::STREAM_ERROR, "%s\n", reason);
+        } else {
+            kiv::internal::sendMessage(KIV_FAILURE, kiv::internal::STREAM_ERROR, "%s: %s\n", filename, reason);
+        }
         return nullptr;
     }
 
@@ -153,7 +163,7 @@ unsigned char* kivReadPPM(const char* filename, int* width, int* height) {
     unsigned char* pixels =
         static_cast<unsigned char*>(kiv::internal::allocateArray(size, 1, 0, "kivReadPPM", what, &error));
     if (!pixels) {
-        std::fputs(error.message, stderr);
+        kiv::internal::sendText(KIV_FAILURE, kiv::internal::STREAM_ERROR, error.message);
         std::fclose(file);
         return nullptr;
     }

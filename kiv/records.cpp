@@ -1,6 +1,5 @@
 // Group and material lookup, group creation and model deletion.
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "check.h"
 #include "error.h"
 #include "kiv/kiv.h"
+#include "message.h"
 #include "records.h"
 
 KivGroup* kivLookupGroup(const KivModel* model, const char* name) {
@@ -54,7 +54,8 @@ unsigned int kivFindMaterial(const KivModel* model, const char* name) {
     KIV_REQUIRE(model);
     for (unsigned int i = 0; i < model->materialcount; ++i)
         if (std::strcmp(model->materials[i].name, name) == 0) return i;
-    std::printf("kivFindMaterial():  can't find material \"%s\".\n", name);
+    kiv::internal::sendMessage(KIV_NOTICE, kiv::internal::STREAM_OUTPUT,
+                               "kivFindMaterial():  can't find material \"%s\".\n", name);
     return 0;
 }
 

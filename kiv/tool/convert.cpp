@@ -1,6 +1,5 @@
 // kivtool convert: read, apply the chosen operations in one fixed order,
 // write, replacing the output only once it is complete.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -102,7 +101,6 @@ const Step steps[] = {
 };
 
 void applyOperations(const ConvertOptions& options, KivModel* model, Stats& stats) {
-    StdoutTo notices(STDERR_FILENO);
     for (const Step& step : steps) {
         if (!step.chosen(options)) continue;
         startStep(stats);

@@ -55,17 +55,16 @@ struct VertexRange {
 
 VertexRange vertexRange(const KivModel* model);
 
-// The library prints its notices (an unknown material, a mode it cannot
-// honour) on standard output. While one of these lives, standard output
-// goes to the descriptor given (standard error, or nowhere), so that the
-// tool's own standard output carries its report alone.
-struct StdoutTo {
-    int savedstdout;
-    explicit StdoutTo(int descriptor);
-    ~StdoutTo();
-};
+// Hands the library's messages (an unknown material, a mode it cannot
+// honour, a vertex without a triangle) to reportLibraryMessage from here on,
+// so that the tool's own standard output carries its report alone.
+void routeLibraryMessages();
 
-// kivReadOBJChecked with the library's notices on standard error.
+// Where a library message goes: standard error, after what the tool's
+// standard output holds so far.
+void reportLibraryMessage(const KivMessage* message, void* user);
+
+// kivReadOBJChecked.
 KivModel* readModel(const std::string& path, KivError* error);
 
 // A library message as one line: without its line end, and with any control

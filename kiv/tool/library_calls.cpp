@@ -1,27 +1,16 @@
 // The tool's calls into the library that every command makes the same way.
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "kivtool.h"
 
-StdoutTo::StdoutTo(int descriptor) {
+void routeLibraryMessages() { kivSetMessageHandler(reportLibraryMessage, nullptr); }
+
+void reportLibraryMessage(const KivMessage* message, void*) {
     std::fflush(stdout);
-    savedstdout = dup(STDOUT_FILENO);
-    if (savedstdout >= 0) dup2(descriptor, STDOUT_FILENO);
+    std::fputs(message->text, stderr);
 }
 
-StdoutTo::~StdoutTo() {
-    std::fflush(stdout);
-    if (savedstdout < 0) return;
-    dup2(savedstdout, STDOUT_FILENO);
-    close(savedstdout);
-}
-
-KivModel* readModel(const std::string& path, KivError* error) {
-    StdoutTo notices(STDERR_FILENO);
-    return kivReadOBJChecked(path.c_str(), error);
-}
+KivModel* readModel(const std::string& path, KivError* error) { return kivReadOBJChecked(path.c_str(), error); }
 
 VertexRange vertexRange(const KivModel* model) {
     VertexRange range{};

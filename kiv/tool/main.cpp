@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
         return usageError(app, error.what());
     }
 
+    routeLibraryMessages();
     if (infoCommand->parsed()) return runInfo(info);
     if (checkCommand->parsed()) return runCheck(checkFiles);
     convert.weld = weld->count() > 0;

@@ -149,12 +149,7 @@ int makeScratch(Scratch& scratch, const std::string& name, const std::string& li
 bool writeIntoScratch(const KivModel* model, const std::string& path, const std::string& name, unsigned int mode,
                       const Scratch& scratch, std::string* message) {
     KivError error{};
-    bool written;
-    {
-        StdoutTo notices(STDERR_FILENO);
-        written = kivWriteOBJChecked(model, (scratch.fresh + name).c_str(), mode, &error);
-    }
-    if (!written) {
+    if (!kivWriteOBJChecked(model, (scratch.fresh + name).c_str(), mode, &error)) {
         *message = path + ": " + realNames(messageLine(error), scratch);
         return false;
     }

@@ -122,6 +122,46 @@ struct KivError {
 };
 
 // ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+
+// Every text the library prints goes through one handler: the notices and
+// warnings of its operations, the messages of kivReadPPM, and the failure
+// of an entry point that ends the process (the handler gets it first, then
+// the process exits with the failure's status or, for a broken
+// precondition, aborts). The checked entry points report their failures in
+// their KivError alone and hand nothing to the handler.
+//
+// The default handler writes `text` to standard output (stream 1) or
+// standard error (stream 2); after a failure it flushes that stream, and
+// before the failure of an exiting entry point it flushes standard output,
+// so that the warnings printed before it come out first.
+//
+// A handler is called on the thread that called the library, once per
+// message, in the order the messages arise (a read on several threads too
+// delivers its messages in file order, from the calling thread). It may be
+// set or restored while other threads call the library: a message is then
+// handed to the old or the new handler whole. `message` and its text live
+// until the handler returns.
+enum {
+    KIV_NOTICE = 1,   // a lookup that fell back to a default (an unknown material)
+    KIV_WARNING = 2,  // input or a request the library mended or left out
+    KIV_FAILURE = 3   // an operation that failed
+};
+
+typedef struct KivMessage {
+    int kind;          // KIV_NOTICE, KIV_WARNING or KIV_FAILURE
+    int stream;        // where the default handler writes it: 1 standard output, 2 standard error
+    const char* text;  // the whole message, ending in its line end
+} KivMessage;
+
+typedef void (*KivMessageHandler)(const KivMessage* message, void* user);
+
+// Hands every later message to `handler` with `user`; a null handler
+// restores the default.
+KIV_API void kivSetMessageHandler(KivMessageHandler handler, void* user);
+
+// ---------------------------------------------------------------------------
 // Groups, materials, deletion
 // ---------------------------------------------------------------------------
 
@@ -134,8 +174,8 @@ KIV_API KivGroup* kivLookupGroup(const KivModel* model, const char* name);
 KIV_API KivGroup* kivEnsureGroup(KivModel* model, const char* name);
 
 // 0-based index of the first material named exactly `name`. When none
-// matches, prints "kivFindMaterial():  can't find material \"NAME\".\n" on
-// standard output and returns 0.
+// matches, sends the notice "kivFindMaterial():  can't find material
+// \"NAME\".\n" (stream 1) and returns 0.
 KIV_API unsigned int kivFindMaterial(const KivModel* model, const char* name);
 
 // Releases the model and everything it owns. Precondition: model not null.
@@ -315,7 +355,7 @@ KIV_API void kivWeldVertices(KivModel* model, float epsilon);
 // ---------------------------------------------------------------------------
 
 // Reads a raw (P6) PPM image: width * height * 3 bytes, released with free,
-// or null after a message on standard error. width and height are written
+// or null after a failure message (stream 2). width and height are written
 // only on success.
 KIV_API unsigned char* kivReadPPM(const char* filename, int* width, int* height);
 
