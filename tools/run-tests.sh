@@ -42,7 +42,7 @@ build_thread_sanitized build-tsan kiv_tests make_models fuzz_obj_chunks
         cat build-tsan/race-report.* >&2 2>/dev/null
         exit 1
     }
-    build-tsan/tests/kiv_tests --gtest_filter='ReadOBJChunks.*' || races
+    build-tsan/tests/kiv_tests --gtest_filter='ReadOBJChunks.*:Messages.*' || races
     # The chunked reader's fuzz target over its committed inputs.
     build-tsan/fuzz_obj_chunks -runs=0 -close_fd_mask=1 fuzz/corpus/obj || races
 )

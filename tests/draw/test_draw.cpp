@@ -236,6 +236,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Adjustment{"HigherBitsIgnored", 0xFFFFFF00u | KIV_SMOOTH, 0, "", KIV_SMOOTH}),
     adjustmentName);
 
+// With a message handler set, the warnings reach it, kind and stream with
+// them, and nothing is printed.
+void collectWarnings(const KivMessage* message, void* user) {
+    std::string* text = static_cast<std::string*>(user);
+    if (message->kind != KIV_WARNING || message->stream != 1) *text += "(not a warning on stream 1) ";
+    *text += message->text;
+}
+
+TEST(KivDraw, WarningsGoToTheMessageHandler) {
+    TestModel m(NO_FACETNORMS | NO_NORMALS | NO_TEXCOORDS | NO_MATERIALS);
+    std::string handled;
+    kivSetMessageHandler(collectWarnings, &handled);
+    const std::string printed = recordDraw(&m.model, ALL);
+    kivSetMessageHandler(nullptr, nullptr);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(handled, std::string(W_FLAT) + W_SMOOTH + W_TEXTURE + W_COLOR + W_MATERIAL);
+}
+
 TEST(KivCompileList, WrapsOneDrawInANewListAndWarnsOnce) {
     TestModel m(NO_NORMALS);
     glCalls.clear();
