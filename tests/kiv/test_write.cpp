@@ -90,6 +90,28 @@ void addMaterials(KivModel* model, std::initializer_list<const char*> names) {
     }
 }
 
+// Groups made in the order given, each at the head of the list as the
+// reader makes them: `count` (0 or 1) triangles, the first being `triangle`.
+struct GroupSpec {
+    const char* name;
+    unsigned int triangle, count, material;
+};
+
+void addGroups(KivModel* model, std::initializer_list<GroupSpec> groups) {
+    for (const GroupSpec& spec : groups) {
+        KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
+        group->name = copyString(spec.name);
+        group->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
+        group->triangles[0] = spec.triangle;
+        group->trianglecount = spec.count;
+        group->trianglecapacity = 1;
+        group->material = spec.material;
+        group->next = model->groups;
+        model->groups = group;
+        ++model->groupcount;
+    }
+}
+
 // The one-triangle model of the writer's example.
 KivModel* makeTriangle() { return makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}}); }
 
@@ -444,21 +466,7 @@ TEST(WriteOBJ, GroupsInListOrderWithTheirMaterials) {
     // default holds triangle 2; " a" holds 0; " b" holds 1; " empty" none.
     model->groups->triangles[0] = 2;
     model->groups->trianglecount = 1;
-    struct Extra {
-        const char* name;
-        unsigned int triangle, count, material;
-    } extras[] = {{" a", 0, 1, 1}, {" b", 1, 1, 2}, {" empty", 0, 0, 1}};
-    for (const Extra& extra : extras) {
-        KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
-        group->name = copyString(extra.name);
-        group->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
-        group->triangles[0] = extra.triangle;
-        group->trianglecount = extra.count;
-        group->material = extra.material;
-        group->next = model->groups;
-        model->groups = group;
-        ++model->groupcount;
-    }
+    addGroups(model, {{" a", 0, 1, 1}, {" b", 1, 1, 2}, {" empty", 0, 0, 1}});
     Written written = writeModel(model, dir, KIV_MATERIAL);
     EXPECT_EQ("", written.out);
     size_t groups = written.obj.find("# 4 groups\n# 3 faces (triangles)\n\n");
@@ -697,22 +705,7 @@ KivModel* makeFullModel() {
     // "default" keeps triangle 2; the groups made before it hold 0 and 1.
     model->groups->triangles[0] = 2;
     model->groups->trianglecount = 1;
-    struct Extra {
-        const char* name;
-        unsigned int triangle, count, material;
-    } extras[] = {{" a", 1, 1, 1}, {" b", 0, 1, 2}, {" empty", 0, 0, 1}};
-    for (const Extra& extra : extras) {
-        KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
-        group->name = copyString(extra.name);
-        group->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
-        group->triangles[0] = extra.triangle;
-        group->trianglecount = extra.count;
-        group->trianglecapacity = 1;
-        group->material = extra.material;
-        group->next = model->groups;
-        model->groups = group;
-        ++model->groupcount;
-    }
+    addGroups(model, {{" a", 1, 1, 1}, {" b", 0, 1, 2}, {" empty", 0, 0, 1}});
     return model;
 }
 
