@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "kiv/kiv.h"
 
@@ -14,7 +15,8 @@ namespace {
 // The handler and its user pointer change together, so a message must never
 // see the handler of one call with the user of another. A flag held for two
 // loads or stores guards them: cheap, since messages are rare, and unlike a
-// mutex it cannot fail or throw.
+// mutex it cannot fail or throw. A thread that finds it taken lets the
+// others run until it is free.
 struct Handler {
     KivMessageHandler function;
     void* user;
@@ -24,8 +26,7 @@ Handler current = {nullptr, nullptr};
 std::atomic_flag guard = ATOMIC_FLAG_INIT;
 
 void lock() {
-    while (guard.test_and_set(std::memory_order_acquire)) {
-    }
+    while (guard.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
 }
 
 void unlock() { guard.clear(std::memory_order_release); }

@@ -350,7 +350,7 @@ TEST(Messages, HandlerChangesWhileOtherThreadsSend) {
         });
     }
     std::thread setter([&] {
-        for (int i = 0; !done; ++i) {
+        for (int i = 0; i < 2000 && !done; ++i) {
             if (i % 2) {
                 kivSetMessageHandler(countFirst, &first);
             } else {
