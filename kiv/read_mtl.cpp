@@ -26,6 +26,20 @@ namespace {
 // Library files this thread has loaded, for the tests.
 thread_local size_t libraryReads = 0;
 
+// The heap the tables of one read's libraries may hold beside the model's
+// own: many libraries (or many names of one) cannot pile up their tables.
+constexpr size_t KEPT_BYTES = size_t{64} << 20;
+thread_local size_t keptBudgetForTests = 0;
+
+size_t keptBudget() { return keptBudgetForTests ? keptBudgetForTests : KEPT_BYTES; }
+
+// The heap a material table holds.
+size_t tableBytes(const KivMaterial* materials, unsigned int count) {
+    size_t bytes = count * sizeof(KivMaterial);
+    for (unsigned int i = 0; i < count; ++i) bytes += std::strlen(materials[i].name) + 1;
+    return bytes;
+}
+
 void setColour(float* colour, float r, float g, float b) {
     colour[0] = r;
     colour[1] = g;
@@ -179,12 +193,14 @@ bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, Kiv
 
     KivMaterial* held = model->materials;
     unsigned int heldcount = model->materialcount;
-    if (found) {
-        model->materials = read.tables[found - 1].materials;
-        model->materialcount = read.tables[found - 1].materialcount;
-        read.tables[found - 1].materials = nullptr;
+    if (found && read.tables[found - 1].materials) {
+        LibraryTable& kept = read.tables[found - 1];
+        model->materials = kept.materials;
+        model->materialcount = kept.materialcount;
+        kept.materials = nullptr;
+        read.keptbytes -= kept.bytes;
     } else {
-        if (read.count == read.capacity) {
+        if (!found && read.count == read.capacity) {
             size_t capacity = read.capacity ? 2 * read.capacity : 4;
             LibraryTable* grown = static_cast<LibraryTable*>(
                 resizeArray(read.tables, capacity, sizeof(LibraryTable), "kivReadOBJ", "the libraries read", error));
@@ -192,24 +208,36 @@ bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, Kiv
             read.tables = grown;
             read.capacity = capacity;
         }
-        LibraryTable& added = read.tables[read.count];
-        added = LibraryTable{copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error), nullptr, 0};
-        if (!added.name) return false;
+        LibraryTable& entry = read.tables[found ? found - 1 : read.count];
+        if (!found) {
+            entry = LibraryTable{copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error), nullptr,
+                                 0, 0};
+            if (!entry.name) return false;
+        }
         // The table read replaces none: the one held stays aside, and is
         // the model's again when the library cannot be read.
         model->materials = nullptr;
         model->materialcount = 0;
         if (!kivReadMTLChecked(model, name, error)) {
-            std::free(added.name);
+            if (!found) std::free(entry.name);
             model->materials = held;
             model->materialcount = heldcount;
             return false;
         }
-        found = ++read.count;
+        entry.bytes = tableBytes(model->materials, model->materialcount);
+        if (!found) found = ++read.count;
     }
     if (read.current) {
-        read.tables[read.current - 1].materials = held;
-        read.tables[read.current - 1].materialcount = heldcount;
+        LibraryTable& before = read.tables[read.current - 1];
+        // Kept while the kept tables stay within their budget, else read
+        // again should a later line name it.
+        if (before.bytes <= keptBudget() - read.keptbytes) {
+            before.materials = held;
+            before.materialcount = heldcount;
+            read.keptbytes += before.bytes;
+        } else {
+            releaseMaterials(held, heldcount);
+        }
     } else {
         releaseMaterials(held, heldcount);  // a table from before this read
     }
@@ -223,8 +251,10 @@ void releaseLibraries(LibrariesRead& libraries) {
         releaseMaterials(libraries.tables[i].materials, libraries.tables[i].materialcount);
     }
     std::free(libraries.tables);
-    libraries = LibrariesRead{nullptr, 0, 0, 0};
+    libraries = LibrariesRead{nullptr, 0, 0, 0, 0};
 }
+
+void setKeptBytesForTests(size_t bytes) { keptBudgetForTests = bytes; }
 
 size_t libraryReadsForTests() {
     size_t reads = libraryReads;

@@ -335,7 +335,7 @@ bool firstPass(KivModel* model, const char* text, size_t length, KivError* error
     Scanner s{text, pastByteOrderMark(text, length), text + length};
     KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
     if (!first) return false;
-    LibrariesRead libraries{nullptr, 0, 0, 0};
+    LibrariesRead libraries{nullptr, 0, 0, 0, 0};
     CountState state{0, 0, 0, 0, first, first->trianglecount, 0, nullptr, &libraries};
     bool counted = countLines(model, s, state, notes, error);
     releaseLibraries(libraries);

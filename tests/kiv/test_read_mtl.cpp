@@ -208,6 +208,17 @@ TEST(ReadMTL, EachLibraryIsReadOncePerRead) {
         }
     }
 
+    // Past the budget of kept tables, a table set aside is given up and its
+    // library read again when named again: a and b, each line that switches.
+    kiv::internal::setKeptBytesForTests(1);
+    kiv::internal::libraryReadsForTests();
+    KivModel* model = kivReadOBJ(dir.write("budget.obj", text + "usemtl red\n").c_str());
+    EXPECT_EQ(kiv::internal::libraryReadsForTests(), 21u);
+    kiv::internal::setKeptBytesForTests(0);
+    EXPECT_EQ(names(model), "[default][red]");
+    EXPECT_EQ(model->groups->material, 1u);
+    kivDeleteModel(model);
+
     // A library that fails still fails where it is first named, after the
     // ones before it were read once each.
     const std::string path = dir.write("broken.obj", text + "mtllib none.mtl\nmtllib a.mtl\n");
