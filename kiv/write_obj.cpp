@@ -325,10 +325,12 @@ void putGroupsClassic(Output& out, const KivModel* model, unsigned int mode) {
 // The groups in the order they were made, the list's reverse: the reader
 // puts each new group at the head. Before the first g line the reader's own
 // "default" is current, so the groups named "default" that were made first
-// go out without a g line: the first with its usemtl unless it keeps
-// material 0, each further one (holding triangles) by its usemtl alone, as
-// the reader starts a new group of the current name for faces under another
-// material. Every other group: its g line, its usemtl, its faces.
+// go out without a g line, each with its usemtl where its material differs
+// from the one before (the first's from material 0), as the reader starts a
+// new group of the current name for faces under another material; without
+// KIV_MATERIAL their faces all join the reader's one "default", as the
+// groups sharing any other name join one group. Every other group: its g
+// line, its usemtl, its faces.
 void putGroupsExact(Output& out, const KivModel* model, unsigned int mode, const KivGroup** order, size_t count) {
     const bool materials = (mode & KIV_MATERIAL) != 0;
     const char* current = materials ? materialName(model, 0) : nullptr;
@@ -337,8 +339,7 @@ void putGroupsExact(Output& out, const KivModel* model, unsigned int mode, const
         const KivGroup* group = order[k];
         const char* material = materials ? materialName(model, group->material) : nullptr;
         const bool differs = materials && std::strcmp(material, current) != 0;
-        const bool asdefault =
-            unnamed && std::strcmp(group->name, "default") == 0 && (k == 0 || (differs && group->trianglecount > 0));
+        const bool asdefault = unnamed && std::strcmp(group->name, "default") == 0;
         if (asdefault && !differs && group->trianglecount == 0) continue;
         if (!asdefault) {
             unnamed = false;

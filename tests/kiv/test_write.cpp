@@ -902,20 +902,48 @@ void expectTriangleReadsBack(const KivTriangle& w, const KivTriangle& r, unsigne
     }
 }
 
+// A group as the reader should rebuild it: its name, its triangles as the
+// original holds them, its material.
+struct ExpectedGroup {
+    std::string name;
+    std::vector<const KivTriangle*> triangles;
+    unsigned int material;
+};
+
+// The group list reading the exact form gives, in list order: the original
+// one; without usemtl lines the groups that share a name join the first of
+// them made (nothing tells them apart), their triangles in the order made.
+std::vector<ExpectedGroup> expectedGroups(const KivModel* original, bool materials) {
+    std::vector<ExpectedGroup> groups;
+    for (const KivGroup* group : writtenGroups(original, true)) {
+        size_t into = groups.size();
+        for (size_t g = 0; !materials && g < groups.size(); ++g)
+            if (groups[g].name == group->name) into = g;
+        if (into == groups.size()) groups.push_back(ExpectedGroup{group->name, {}, materials ? group->material : 0});
+        for (unsigned int i = 0; i < group->trianglecount; ++i)
+            if (group->triangles[i] < original->trianglecount)
+                groups[into].triangles.push_back(&original->triangles[group->triangles[i]]);
+    }
+    std::reverse(groups.begin(), groups.end());
+    return groups;
+}
+
 // The exact form's promise beyond the arrays: the same group list (names,
 // order, triangles, materials) and, with a library, the same material table.
 void expectSameGroupsAndMaterials(const KivModel* original, const KivModel* read, unsigned int mode) {
     const bool library = (mode & KIV_MATERIAL) && original->libraryname;
-    ASSERT_EQ(original->groupcount, read->groupcount);
+    if ((mode & KIV_MATERIAL) && !library) return;  // usemtl lines naming materials the reader lacks
+    std::vector<ExpectedGroup> expected = expectedGroups(original, library);
+    ASSERT_EQ(expected.size(), read->groupcount);
     const KivGroup* back = read->groups;
-    for (const KivGroup* group = original->groups; group; group = group->next, back = back->next) {
+    for (const ExpectedGroup& group : expected) {
         ASSERT_NE(nullptr, back);
-        ASSERT_STREQ(group->name, back->name);
-        ASSERT_EQ(group->trianglecount, back->trianglecount) << group->name;
-        for (unsigned int i = 0; i < group->trianglecount; ++i)
-            expectTriangleReadsBack(original->triangles[group->triangles[i]], read->triangles[back->triangles[i]], mode,
-                                    back->triangles[i]);
-        if (library) EXPECT_EQ(group->material, back->material) << group->name;
+        ASSERT_EQ(group.name, back->name);
+        ASSERT_EQ(group.triangles.size(), back->trianglecount) << group.name;
+        for (unsigned int i = 0; i < back->trianglecount; ++i)
+            expectTriangleReadsBack(*group.triangles[i], read->triangles[back->triangles[i]], mode, back->triangles[i]);
+        EXPECT_EQ(group.material, back->material) << group.name;
+        back = back->next;
     }
     EXPECT_EQ(nullptr, back);
     if (!library) return;
@@ -1040,7 +1068,9 @@ void expectEveryModeReadsBack(KivModel* model) {
             EXPECT_NE(nullptr, back) << error.message;
             if (!back) continue;
             expectWrittenModelReadsBack(model, back, kept);
-            if (kept & KIV_EXACT) expectExactRewriteIsTheSame(back, kept, filesAt(path, model, kept), again);
+            // Groups joined for want of usemtl lines change the count line.
+            if ((kept & KIV_EXACT) && back->groupcount == model->groupcount)
+                expectExactRewriteIsTheSame(back, kept, filesAt(path, model, kept), again);
             kivDeleteModel(back);
         }
     }
@@ -1369,6 +1399,24 @@ TEST(WriteExact, ShapesOfPublicFilesReadBack) {
     ASSERT_EQ(2u, kivLookupGroup(model, " a b")->material);
     expectEveryModeReadsBack(model);
     kivScaleModel(model, 0.0001f);
+    expectEveryModeReadsBack(model);
+    kivDeleteModel(model);
+}
+
+// Several materials in one group, before any g line and under one: each
+// usemtl that changes the material of a group holding triangles makes a
+// group of the same name, and the exact form gives back that list.
+TEST(WriteExact, SeveralMaterialsInOneGroupReadBack) {
+    TempDir source;
+    source.write("m.mtl", "newmtl A\nKd 1 0 0\nnewmtl B\nKd 0 0 1\n");
+    std::string file = source.write("m.obj",
+                                    "mtllib m.mtl\n"
+                                    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                    "usemtl A\nf 1 2 3\nusemtl B\nf 2 4 3\n"
+                                    "g  cube\nusemtl A\nf 1 2 3\nusemtl B\nf 1 3 4\nusemtl A\nf 2 3 4\n"
+                                    "g other\nf 1 2 4\n"
+                                    "g  cube\nf 4 3 2\n");
+    KivModel* model = kivReadOBJ(file.c_str());
     expectEveryModeReadsBack(model);
     kivDeleteModel(model);
 }
