@@ -156,3 +156,110 @@ export_thread_sanitizer_options() {
     export PATH="/usr/lib/llvm-14/bin:$PATH"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$1"
 }
+
+# The packages of each cross build (tools/cross-build.sh TARGET) and of its
+# tests: the cross compiler, the emulator, and for Windows dpkg-dev (for
+# `apt-get source`) and the tools wine and mingw-w64 need besides.
+declare -A CROSS_PACKAGES=(
+    [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev"
+    [aarch64]="g++-aarch64-linux-gnu qemu-user"
+    [s390x]="g++-s390x-linux-gnu qemu-user")
+# The compiler triplet and CMake system of each cross target.
+declare -A CROSS_TRIPLET=([windows]=x86_64-w64-mingw32 [aarch64]=aarch64-linux-gnu [s390x]=s390x-linux-gnu)
+declare -A CROSS_SYSTEM=([windows]="Windows x86_64" [aarch64]="Linux aarch64" [s390x]="Linux s390x")
+
+# native_model_generator DIR: prints the path of the model generator of the
+# native build in DIR, building it there (configured first when DIR has no
+# build) when it is missing. The build's output goes to standard error.
+native_model_generator() {
+    local dir=$1
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNOWEL_BENCH=OFF >/dev/null
+    fi
+    cmake --build "$dir" -j "${CROSS_JOBS:-$(nproc)}" --target make_models >&2
+    echo "$PWD/$dir/tools/make_models"
+}
+
+# cross_toolchain_file TARGET DIR: prints the CMake toolchain file of TARGET:
+# the project's own in cmake/toolchains/ when there is one, otherwise a plain
+# one written into DIR.
+cross_toolchain_file() {
+    local target=$1 dir=$2 pattern file
+    case "$target" in
+    windows) pattern=mingw ;;
+    *) pattern=$target ;;
+    esac
+    for file in cmake/toolchains/*"$pattern"*.cmake; do
+        [ -f "$file" ] && echo "$file" && return 0
+    done
+    local triplet=${CROSS_TRIPLET[$target]} system processor suffix=""
+    read -r system processor <<<"${CROSS_SYSTEM[$target]}"
+    [ "$target" = windows ] && suffix=-posix
+    cat >"$dir/toolchain.cmake" <<TOOLCHAIN
+set(CMAKE_SYSTEM_NAME $system)
+set(CMAKE_SYSTEM_PROCESSOR $processor)
+set(CMAKE_C_COMPILER $triplet-gcc$suffix)
+set(CMAKE_CXX_COMPILER $triplet-g++$suffix)
+set(CMAKE_FIND_ROOT_PATH /usr/$triplet)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+TOOLCHAIN
+    echo "$dir/toolchain.cmake"
+}
+
+# host_header_directory DIR: prints a directory in DIR that holds the build
+# machine's header-only libraries (CLI11, nlohmann-json) and nothing else, so
+# that a cross compiler can use them without the machine's other headers.
+host_header_directory() {
+    local headers=$1/host-headers
+    mkdir -p "$headers"
+    ln -sfn /usr/include/CLI "$headers/CLI"
+    ln -sfn /usr/include/nlohmann "$headers/nlohmann"
+    echo "$headers"
+}
+
+# build_windows_freeglut TOOLCHAIN DIR: builds freeglut as a static library
+# for Windows from Debian's source package into DIR and prints its install
+# prefix. The package's sources come through a sources list of DIR's own
+# (the machine's deb lines as deb-src lines), given to apt-get with -o
+# options, so that the machine's apt configuration and lists stay as they
+# are. A finished build in DIR is kept.
+build_windows_freeglut() {
+    local toolchain=$1 dir=$2
+    local prefix=$PWD/$dir/install
+    if [ -f "$prefix/lib/libfreeglut_static.a" ]; then
+        echo "$prefix"
+        return 0
+    fi
+    local apt=$PWD/$dir/apt
+    rm -rf "$dir"
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$dir/source"
+    : >"$apt/sources.list"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt/sources.list.d/debian.sources"
+    else
+        echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt/sources.list"
+    fi
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+    echo "Fetching Debian's freeglut sources" >&2
+    apt-get "${options[@]}" update -qq >&2
+    (cd "$dir/source" && apt-get "${options[@]}" source -qq freeglut) >&2 2>"$dir/source.log" || {
+        cat "$dir/source.log" >&2
+        return 1
+    }
+    local source
+    source=$(find "$dir/source" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n 1)
+    echo "Building freeglut (static, mingw-w64) from $source" >&2
+    cmake -S "$source" -B "$dir/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
+        -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >"$dir/build.log" &&
+        cmake --build "$dir/build" -j "${CROSS_JOBS:-$(nproc)}" >>"$dir/build.log" &&
+        cmake --install "$dir/build" >>"$dir/build.log" || {
+        tail -n 40 "$dir/build.log" >&2
+        return 1
+    }
+    echo "$prefix"
+}
