@@ -10,7 +10,8 @@
 #   s390x    Linux on IBM Z (big-endian), to run under qemu-s390x
 # The model files are made by the generator of a native build
 # (CROSS_NATIVE_BUILD, build-cross-native by default; only make_models is
-# built there). Given CMake targets, only those are built.
+# built there). Given CMake targets, only those are built. For the Linux
+# targets, build-TARGET/on-target/NAME starts program NAME under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/lib.sh
@@ -41,8 +42,10 @@ if [ "$target" = windows ]; then
     extra+=(-DTARNOWEL_APP=ON -DCROSS_FREEGLUT_PREFIX="$freeglut")
     programs+=(tarnowel)
 else
-    # The emulated tests run the generator through the build machine's shell.
-    extra+=(-DCROSS_MAKE_MODELS="$native")
+    # The emulated tests run the generator through the build machine's shell,
+    # and kivtool through its launcher.
+    write_emulator_launchers "$target" "$dir" kivtool kiv_tests kivtool_tests model_digest
+    extra+=(-DCROSS_MAKE_MODELS="$native" -DCROSS_KIVTOOL_COMMAND="$PWD/$dir/on-target/kivtool")
 fi
 [ $# -gt 0 ] && programs=("$@")
 

@@ -229,7 +229,7 @@ host_header_directory() {
 build_windows_freeglut() {
     local toolchain=$1 dir=$2
     local prefix=$PWD/$dir/install
-    if [ -f "$prefix/lib/libfreeglut_static.a" ]; then
+    if [ -f "$prefix/lib/libglut.a" ]; then
         echo "$prefix"
         return 0
     fi
@@ -255,11 +255,30 @@ build_windows_freeglut() {
     echo "Building freeglut (static, mingw-w64) from $source" >&2
     cmake -S "$source" -B "$dir/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
-        -DFREEGLUT_BUILD_DEMOS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >"$dir/build.log" &&
+        -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON -DCMAKE_INSTALL_PREFIX="$prefix" >"$dir/build.log" &&
         cmake --build "$dir/build" -j "${CROSS_JOBS:-$(nproc)}" >>"$dir/build.log" &&
         cmake --install "$dir/build" >>"$dir/build.log" || {
         tail -n 40 "$dir/build.log" >&2
         return 1
     }
     echo "$prefix"
+}
+
+# The emulator that runs each Linux cross target's programs.
+declare -A CROSS_EMULATOR=([aarch64]=qemu-aarch64 [s390x]=qemu-s390x)
+
+# write_emulator_launchers TARGET DIR PROGRAM...: DIR/on-target/PROGRAM, a
+# script that runs DIR/PROGRAM under TARGET's emulator with itself as the
+# program's argv[0]. A program that starts itself again (GoogleTest's death
+# tests in "threadsafe" style) or another target program (kivtool) then goes
+# through the emulator too, with no binfmt registration on the machine.
+write_emulator_launchers() {
+    local target=$1 dir=$2 program
+    shift 2
+    mkdir -p "$dir/on-target"
+    for program in "$@"; do
+        printf '#!/bin/sh\nexec %s -0 "$0" "%s" "$@"\n' "${CROSS_EMULATOR[$target]}" "$PWD/$dir/$program" \
+            >"$dir/on-target/$program"
+        chmod +x "$dir/on-target/$program"
+    done
 }

@@ -153,9 +153,8 @@ int main(int argc, char** argv) {
         kivFacetNormals(model);
         kivVertexNormals(model, 90.0f);
         const std::uint64_t smoothed = modelDigest(model);
-        std::printf("%s: read %016llx written %016llx smoothed %016llx\n", name,
-                    static_cast<unsigned long long>(read), static_cast<unsigned long long>(written),
-                    static_cast<unsigned long long>(smoothed));
+        std::printf("%s: read %016llx written %016llx smoothed %016llx\n", name, static_cast<unsigned long long>(read),
+                    static_cast<unsigned long long>(written), static_cast<unsigned long long>(smoothed));
         kivDeleteModel(model);
     }
     return 0;

@@ -214,6 +214,9 @@ TEST(HostileInputs, GeneratedLongLinesTokensAndFaces) {
 // A library name that reaches a pipe must fail at once rather than wait for
 // a writer (a device such as /dev/zero is a committed case).
 TEST(HostileInputs, LibraryNamingAPipeFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no named pipes in the file system on Windows";
+#else
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("pipe.mtl").c_str(), 0600), 0);
     const std::string text = "mtllib pipe.mtl\nv 0 0 0\nf 1 1 1\n";
@@ -222,6 +225,7 @@ TEST(HostileInputs, LibraryNamingAPipeFails) {
     ASSERT_EQ(model, nullptr);
     EXPECT_EQ(std::string(error.message),
               "kivReadMTL() failed: can't open material file \"" + dir.file("pipe.mtl") + "\".\n");
+#endif
 }
 
 // A fan of n corners is n - 2 triangles however long the face.

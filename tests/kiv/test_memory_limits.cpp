@@ -23,15 +23,17 @@
 #include <memory>
 #include <string>
 
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "fuzz/model_compare.h"
 #include "kiv/allocate.h"
 #include "kiv/read_obj_chunks.h"
 #include "kiv/test_support.h"
+
+// The memory limits need fork() and an address-space limit (setrlimit).
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KIV_TEST_ASAN 1
@@ -66,6 +68,31 @@ void limitMemory() {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 #endif
 }
+
+// Whether this system holds a child to the limit limitMemory() sets: an
+// emulator such as qemu-user accepts the limit and ignores it.
+bool addressSpaceLimitsHold() {
+#ifdef KIV_TEST_ASAN
+    return true;
+#else
+    static const bool hold = [] {
+        pid_t child = fork();
+        if (child == 0) {
+            limitMemory();
+            void* volatile block = std::malloc(2 * (HEADROOM_MB << 20));
+            _exit(block ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return hold;
+#endif
+}
+
+#define SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD() \
+    if (!addressSpaceLimitsHold())              \
+    GTEST_SKIP() << "address-space limits are not applied here (qemu-user accepts RLIMIT_AS and ignores it)"
 
 // The death tests' children get the sanitizer build's allocator limit; the
 // plain build's children set their own limit.
@@ -185,6 +212,7 @@ KivModel* modelAt(const std::string& sourcepath) {
 
 // The one face of ten million corners: the triangle records do not fit.
 TEST(MemoryLimits, ReaderEntryPointsReportTheTrianglesTheyCannotAllocate) {
+    SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD();
     LargeInputs inputs;
     LimitedChildren children;
     const std::string path = inputs.file("face.obj");
@@ -218,6 +246,7 @@ TEST(MemoryLimits, ReaderEntryPointsReportTheTrianglesTheyCannotAllocate) {
 }
 
 TEST(MemoryLimits, LibraryReaderEntryPointsReportTheTable) {
+    SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD();
     LargeInputs inputs;
     LimitedChildren children;
     const std::string host = inputs.file("host.obj");
@@ -249,6 +278,7 @@ TEST(MemoryLimits, LibraryReaderEntryPointsReportTheTable) {
 // (comment lines, so that a read that wrongly succeeded would say so at
 // once) and ends when the reader closes the pipe.
 TEST(MemoryLimits, PipeWhoseTextDoesNotFitFails) {
+    SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD();
     LimitedChildren children;
     EXPECT_EXIT(
         {
@@ -279,6 +309,7 @@ TEST(MemoryLimits, PipeWhoseTextDoesNotFitFails) {
 // The PPM reader keeps its way of failing: the message on standard error and
 // null, the sizes untouched.
 TEST(MemoryLimits, PPMReaderReportsThePixels) {
+    SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD();
     LargeInputs inputs;
     LimitedChildren children;
     const std::string path = inputs.file("big.ppm");
@@ -296,6 +327,7 @@ TEST(MemoryLimits, PPMReaderReportsThePixels) {
 
 // The operations on a model in memory, each with an array just too large.
 TEST(MemoryLimits, ModelOperationsEndWithTheirOwnNames) {
+    SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD();
     LimitedChildren children;
     struct Case {
         const char* message;
@@ -331,6 +363,12 @@ TEST(MemoryLimits, ModelOperationsEndWithTheirOwnNames) {
             testing::ExitedWithCode(1), c.message);
     }
 }
+
+#else
+TEST(MemoryLimits, NeedForkAndAddressSpaceLimits) {
+    GTEST_SKIP() << "no fork() or address-space limits (setrlimit) on Windows";
+}
+#endif
 
 // A group's count stops before it would wrap: the counting pass fails,
 // naming the group, and leaves the count as it was; whether the group's run

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "kiv/read_mtl.h"
 #include "kiv/read_obj_chunks.h"
 #include "kiv/test_support.h"
@@ -287,7 +285,7 @@ TEST(ReadMTL, DirectoryOf) {
 // name with ".." is opened as given.
 TEST(ReadMTL, LibraryBesideTheModel) {
     TempDir dir;
-    mkdir(dir.file("sub").c_str(), 0755);
+    makeDirectory(dir.file("sub"));
     dir.write("sub/near.mtl", "newmtl near\n");
     dir.write("up.mtl", "newmtl up\n");
     KivModel* model = modelAt(dir.file("sub/model.obj"));
@@ -300,14 +298,13 @@ TEST(ReadMTL, LibraryBesideTheModel) {
     // Without a directory part the name is opened as it stands (here from
     // the working directory).
     std::string cwd = dir.file("sub");
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    const std::string saved = std::filesystem::current_path().string();
+    ASSERT_TRUE(changeDirectory(cwd));
     model = modelAt("model.obj");
     kivReadMTL(model, "near.mtl");
     EXPECT_EQ(names(model), "[default][near]");
     kivDeleteModel(model);
-    ASSERT_EQ(chdir(saved), 0);
+    ASSERT_TRUE(changeDirectory(saved));
 }
 
 // The child starts afresh ("threadsafe" style) and works in a directory of
@@ -319,15 +316,12 @@ TEST(ReadMTLExit, UnreadableLibrary) {
     std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
-    mkdir(dir.file("sub").c_str(), 0755);
+    makeDirectory(dir.file("sub"));
     EXPECT_EXIT(
         {
             childDirectory = dir.path;
-            std::atexit([] {
-                if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {
-                }
-            });
-            if (chdir(dir.path.c_str()) != 0) std::abort();
+            std::atexit([] { removeTree(childDirectory); });
+            if (!changeDirectory(dir.path)) std::abort();
             KivModel* model = modelAt("sub/model.obj");
             kivReadMTL(model, "../none.mtl");
             std::exit(0);

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "kiv/test_support.h"
 
@@ -522,7 +525,7 @@ TEST(ReadOBJ, MaterialsAssignedToGroups) {
     kivDeleteModel(model);
 
     // The library is looked up beside the OBJ file, a ".." in its name as given.
-    mkdir(dir.file("sub").c_str(), 0755);
+    makeDirectory(dir.file("sub"));
     model = readText(dir, "mtllib ../a.mtl\n", "sub/model.obj");
     EXPECT_EQ(model->materialcount, 3u);
     kivDeleteModel(model);
@@ -674,27 +677,31 @@ std::string childDirectory;
 // In the child: work in the test's directory, and remove it at the exit.
 void enterForExit(const TempDir& dir) {
     childDirectory = dir.path;
-    std::atexit([] {
-        if (std::system(("rm -rf '" + childDirectory + "'").c_str()) != 0) {
-        }
-    });
-    if (chdir(dir.path.c_str()) != 0) std::abort();
+    std::atexit([] { removeTree(childDirectory); });
+    if (!changeDirectory(dir.path)) std::abort();
 }
 
 // Standard output into the stream the death test reads, standard error away.
 // (The fresh child's test main has already printed its banner there.)
 void swapStreams() {
+#ifdef _WIN32
+    int captured = _dup(2);
+    int null = _open(nullDevice, _O_WRONLY);
+    _dup2(null, 2);
+    _dup2(captured, 1);
+#else
     int captured = dup(2);
-    int null = open("/dev/null", O_WRONLY);
+    int null = open(nullDevice, O_WRONLY);
     dup2(null, 2);
     dup2(captured, 1);
+#endif
 }
 
 void expectExit(const TempDir& dir, const std::string& name, const std::string& toStderr, const std::string& toStdout) {
     EXPECT_EXIT(
         {
             enterForExit(dir);
-            if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+            if (!std::freopen(nullDevice, "w", stdout)) std::abort();
             kivReadOBJ(name.c_str());
             std::exit(0);
         },
@@ -734,7 +741,7 @@ TEST(ReadOBJExit, UnknownVertexKeyword) {
 TEST(ReadOBJExit, MissingMaterialLibrary) {
     FreshDeathTestChildren fresh;
     TempDir dir;
-    mkdir(dir.file("sub").c_str(), 0755);
+    makeDirectory(dir.file("sub"));
     dir.write("sub/model.obj", "mtllib ../none.mtl\n");
     expectExit(dir, "sub/model.obj", "kivReadMTL() failed: can't open material file \"sub/../none.mtl\".\n", "");
 }

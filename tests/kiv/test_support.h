@@ -6,30 +6,75 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "kiv/kiv.h"
 
-// A fresh directory under /tmp, removed with everything in it at the end by
-// the process that made it: a death test's child that ends through exit()
-// runs the destructors of statics too, and must not remove the parent's.
+// The few things the tests need from the operating system, the same on every
+// system they run on.
+#ifdef _WIN32
+inline int currentProcess() { return _getpid(); }
+const char* const nullDevice = "NUL";
+#else
+inline int currentProcess() { return static_cast<int>(getpid()); }
+const char* const nullDevice = "/dev/null";
+#endif
+
+// A new directory (its parent must exist); false when it could not be made.
+inline bool makeDirectory(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::create_directory(path, error);
+}
+
+// Removes a directory with everything in it, quietly.
+inline void removeTree(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+}
+
+inline bool changeDirectory(const std::string& path) {
+    std::error_code error;
+    std::filesystem::current_path(path, error);
+    return !error;
+}
+
+// A fresh directory, /tmp/kiv-test-XXXXXX (on Windows in the user's
+// temporary directory, with forward slashes), removed with everything in it
+// at the end by the process that made it: a death test's child that ends
+// through exit() runs the destructors of statics too, and must not remove
+// the parent's.
 struct TempDir {
     std::string path;
-    pid_t owner;
-    TempDir() : owner(getpid()) {
+    int owner;
+    TempDir() : owner(currentProcess()) {
+#ifdef _WIN32
+        std::random_device seed;
+        std::mt19937 random(seed() ^ static_cast<unsigned int>(owner));
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        do {
+            path = (base / ("kiv-test-" + std::to_string(random()))).generic_string();
+        } while (!makeDirectory(path));
+#else
         char pattern[] = "/tmp/kiv-test-XXXXXX";
         path = mkdtemp(pattern);
+#endif
     }
     ~TempDir() {
-        if (getpid() != owner) return;
-        std::string command = "rm -rf '" + path + "'";
-        if (std::system(command.c_str()) != 0) {
-        }
+        if (currentProcess() != owner) return;
+        removeTree(path);
     }
     std::string file(const std::string& name) const { return path + "/" + name; }
     std::string write(const std::string& name, const std::string& text) const {
@@ -39,10 +84,18 @@ struct TempDir {
 };
 
 #ifdef TARNOWEL_MAKE_MODELS
-// Runs the model generator into `directory`.
+// Runs the model generator into `directory`. Where the tests cannot start
+// the generator (a Windows build, whose generator is the build machine's),
+// TARNOWEL_MODEL_FILES names a directory of the files it made, copied instead.
 inline bool runModelGenerator(const std::string& directory) {
+#ifdef TARNOWEL_MODEL_FILES
+    std::error_code error;
+    std::filesystem::copy(TARNOWEL_MODEL_FILES, directory, error);
+    return !error;
+#else
     std::string command = std::string("'") + TARNOWEL_MAKE_MODELS + "' '" + directory + "'";
     return std::system(command.c_str()) == 0;
+#endif
 }
 
 // The eight model files the generator writes, made once per test process.

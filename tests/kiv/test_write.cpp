@@ -2,7 +2,6 @@
 // names, failures, and round trips through the reader.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -50,11 +49,8 @@ bool fileExists(const std::string& path) {
 
 std::vector<std::string> directoryEntries(const std::string& path) {
     std::vector<std::string> names;
-    DIR* directory = opendir(path.c_str());
-    while (dirent* entry = readdir(directory))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.push_back(entry->d_name);
-    closedir(directory);
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -539,7 +535,7 @@ TEST(WriteMTL, LibraryBesideTheWrittenFileByteForByte) {
 
 TEST(WriteMTL, LibraryNamesOutsideTheDirectoryAreRefused) {
     TempDir dir;
-    mkdir(dir.file("sub").c_str(), 0700);
+    makeDirectory(dir.file("sub"));
     KivModel* model = makeTriangle();
     addMaterials(model, {});
     struct Row {
@@ -627,6 +623,9 @@ TEST(WriteOBJ, FailuresReportTheFile) {
 
 // /dev/full opens and then refuses every byte, as a full disk does.
 TEST(WriteOBJ, WritesThatFailAfterOpeningAreFailures) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no /dev/full on Windows";
+#endif
     KivModel* model = makeTriangle();
     addMaterials(model, {});
     KivError error;

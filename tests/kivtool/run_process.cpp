@@ -1,12 +1,109 @@
 #include "kivtool/run_process.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 
+#ifdef _WIN32
+namespace {
+
+std::wstring wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], length);
+    return result;
+}
+
+// One word of a command line as the C runtime's argument parser splits it:
+// quoted when it holds a space, a tab or a quote or is empty, with the
+// backslashes before a quote (and before the closing quote) doubled.
+void appendWord(std::wstring& line, const std::wstring& word) {
+    if (!line.empty()) line += L' ';
+    if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += word;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+void drain(HANDLE pipe, std::string* text) {
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text->append(buffer, got);
+    CloseHandle(pipe);
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory) {
+    ProcessResult result{-1, "", ""};
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return result;
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        CloseHandle(outRead);
+        CloseHandle(outWrite);
+        return result;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::wstring line;
+    for (const std::string& word : argv) appendWord(line, wide(word));
+    std::wstring where = wide(directory);
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  where.empty() ? nullptr : where.c_str(), &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
+    // Both streams are drained together, so a child that fills one pipe
+    // while the other is being read cannot stall.
+    std::thread errors(drain, errRead, &result.err);
+    drain(outRead, &result.out);
+    errors.join();
+    if (!started) {
+        result.status = 127;
+        return result;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    result.status = static_cast<int>(status);
+    return result;
+}
+#else
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory) {
     ProcessResult result{-1, "", ""};
     int outPipe[2], errPipe[2];
@@ -53,6 +150,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
+#endif
 
 ProcessResult runKivtool(const std::vector<std::string>& arguments, const std::string& directory) {
     std::vector<std::string> argv{KIVTOOL_BINARY};

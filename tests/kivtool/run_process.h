@@ -12,8 +12,10 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs `argv` (argv[0] is looked up on PATH) in `directory`, or in the
-// test's own working directory when that is empty, with no standard input.
+// Runs `argv` (argv[0] is looked up on PATH; on Windows the words are quoted
+// into one command line as the C runtime splits it) in `directory`, or in
+// the test's own working directory when that is empty, with no standard
+// input.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory = "");
 
 // kivtool with the given arguments.

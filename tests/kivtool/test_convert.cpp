@@ -421,8 +421,8 @@ TEST(KivtoolConvert, ALibraryNamedInAnyFolderLandsBesideTheOutput) {
         SCOPED_TRACE(library);
         OldFiles old("lib.mtl");
         TempDir input;
-        mkdir(input.file("sub").c_str(), 0755);
-        mkdir(input.file("models").c_str(), 0755);
+        makeDirectory(input.file("sub"));
+        makeDirectory(input.file("models"));
         input.write("sub/lib.mtl", "newmtl red\nKd 1 0 0\n");
         input.write("lib.mtl", "newmtl red\nKd 1 0 0\n");
         std::string in = input.write(std::string(library[0] == '.' ? "models/" : "") + "in.obj",
@@ -475,7 +475,7 @@ TEST(KivtoolConvertFailure, ADiskThatFillsDuringTheWrite) {
     if (!canMount()) GTEST_SKIP() << "no private mounts here (unshare -m needs root)";
     TempDir dir;
     std::string mounted = dir.path + "/disk";
-    mkdir(mounted.c_str(), 0755);
+    makeDirectory(mounted);
     std::string quoted = "'" + mounted + "'";
     ProcessResult run = inMountNamespace("mount -t tmpfs -o size=32k none " + quoted + "; printf '" + oldModel + "' >" +
                                          quoted + "/out.obj; printf '" + oldLibrary + "' >" + quoted + "/out.mtl; " +
