@@ -282,3 +282,164 @@ write_emulator_launchers() {
         chmod +x "$dir/on-target/$program"
     done
 }
+
+# start_wine: a wine prefix of this run's own (WINEPREFIX, in a scratch
+# directory), started once with wineboot; WINE is the wine64 to run programs
+# with. A first start may be slow or hang: each try is given minutes, and a
+# second try starts from a fresh prefix. Fails when wine cannot start a
+# program at all. WINEDLLOVERRIDES keeps wineboot from offering to install
+# Mono and Gecko in a dialog nobody would answer.
+start_wine() {
+    WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+    WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    local try
+    for try in 1 2; do
+        WINE_SCRATCH=$(mktemp -d)
+        export WINEPREFIX=$WINE_SCRATCH/prefix
+        if timeout 300 "$WINE" wineboot -i >"$WINE_SCRATCH/boot.log" 2>&1 &&
+            timeout 120 "$WINE" cmd /c echo ready 2>/dev/null | grep -q ready; then
+            return 0
+        fi
+        echo "wine did not start (try $try): $(tail -n 3 "$WINE_SCRATCH/boot.log")" >&2
+        stop_wine
+    done
+    return 1
+}
+
+# stop_wine: ends the wine server of this run's prefix and removes it.
+stop_wine() {
+    [ -n "${WINE_SCRATCH:-}" ] || return 0
+    timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true
+    rm -rf "$WINE_SCRATCH"
+    WINE_SCRATCH=
+}
+
+# gtest_summary NAME LOG: one line of counts from a GoogleTest log, then each
+# skipped test with the reason it gave.
+gtest_summary() {
+    local name=$1 log=$2
+    awk -v name="$name" '
+        /^\[ RUN      \] / { test = $4; next }
+        /: Skipped$/ { getline reason; reasons[test] = reason; next }
+        /^\[       OK \] / { passed++ }
+        /^\[  SKIPPED \] [^ ]*\.[^ ]* \(/ { skipped++; order[skipped] = $4 }
+        /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { failed++ }
+        END {
+            printf "%s: %d passed, %d failed, %d skipped\n", name, passed, failed, skipped
+            for (i = 1; i <= skipped; i++) printf "  skipped %s: %s\n", order[i], reasons[order[i]]
+        }' "$log"
+}
+
+# run_cross_tests TARGET NATIVE_BUILD: the stage of the test command for one
+# other machine. Builds what the stage runs for TARGET (tools/cross-build.sh;
+# the model generator and model digest of the native build in NATIVE_BUILD),
+# runs the library's tests and kivtool's process tests there (under wine64 or
+# qemu-user), prints their counts and every skip with its reason, and
+# compares the model digest's lines with this machine's. For Windows it also
+# compares tarnowel.exe's first picture with the native program's (on the
+# DISPLAY of the caller's X server). An emulator that cannot start at all
+# (wine's prefix never coming up) skips the target with a message, so that
+# only our own code fails the stage.
+run_cross_tests() {
+    local target=$1 native=$2 dir=build-$1
+    CROSS_NATIVE_BUILD=$native bash tools/cross-build.sh "$target" >"$native/cross-$target.log" 2>&1 || {
+        tail -n 60 "$native/cross-$target.log" >&2
+        echo "The $target build failed (its log: $native/cross-$target.log)" >&2
+        return 1
+    }
+    local runner=() suffix="" failed=0 program
+    if [ "$target" = windows ]; then
+        if ! start_wine; then
+            echo "SKIPPED windows: wine could not start a program here; nothing of ours was run" >&2
+            return 0
+        fi
+        runner=("$WINE")
+        suffix=.exe
+    fi
+    for program in kiv_tests kivtool_tests; do
+        local command=("${runner[@]}" "$dir/$program$suffix")
+        [ "$target" = windows ] || command=("$dir/on-target/$program")
+        if ! "${command[@]}" >"$dir/$program.log" 2>&1 </dev/null; then
+            grep -B 30 -E '^\[  FAILED  \]' "$dir/$program.log" | head -n 200 >&2
+            failed=1
+        fi
+        gtest_summary "$target $program" "$dir/$program.log"
+    done
+    local digest=("${runner[@]}")
+    [ "$target" = windows ] || digest=("${CROSS_EMULATOR[$target]}")
+    bash tests/cross/compare_models.sh "$native/tests/model_digest" "$dir/models" "$dir/model_digest$suffix" \
+        "${digest[@]}" || failed=1
+    if [ "$target" = windows ]; then
+        compare_first_pictures "$native" "$dir" || failed=1
+        stop_wine
+    fi
+    return $failed
+}
+
+# first_picture PNG DIR PROGRAM...: starts the program in DIR on DISPLAY and
+# saves its main window as PNG the way the headless demo takes its
+# screenshot: once the window shows, one redraw asked for by a key without a
+# meaning (the first frame lights the walls with lights no frame has set
+# yet), a second to draw it, then the picture.
+first_picture() {
+    local png=$1 dir=$2 window="" app i
+    shift 2
+    (cd "$dir" && exec "$@") >/dev/null 2>&1 </dev/null &
+    app=$!
+    for i in $(seq 1 600); do
+        window=$(xdotool search --onlyvisible --name '^Tarnowel$' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        kill "$app" 2>/dev/null || true
+        wait "$app" 2>/dev/null || true
+        echo "no Tarnowel window from $*" >&2
+        return 1
+    fi
+    sleep 1
+    xdotool mousemove --window "$window" 300 450 key x
+    sleep 1
+    import -window "$window" "$png"
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+
+# compare_first_pictures NATIVE_BUILD WINDOWS_BUILD: tarnowel.exe's first
+# picture under wine against the native program's. Both draw with Mesa's
+# llvmpipe; what may differ is the rasterisation of a few edge pixels and
+# the GLUT bitmap text's pixels (wine's GL goes through its own WGL layer).
+# So a pixel counts as different when a channel is more than CROSS_FUZZ
+# (8 %) off, and at most CROSS_PIXELS (0.5 % of the 800 x 600 window) may.
+compare_first_pictures() {
+    local native=$1 windows=$2 work
+    work=$(mktemp -d)
+    first_picture "$work/native.png" "$native/models" "$PWD/$native/tarnowel" &&
+        first_picture "$work/windows.png" "$windows/models" "$WINE" "$PWD/$windows/tarnowel.exe" || {
+        rm -rf "$work"
+        return 1
+    }
+    local differing size
+    size=$(identify -format '%wx%h' "$work/windows.png")
+    if [ "$size" != "$(identify -format '%wx%h' "$work/native.png")" ]; then
+        echo "tarnowel.exe's window is $size, the native program's $(identify -format '%wx%h' "$work/native.png")" >&2
+        cp "$work"/*.png "$windows/"
+        rm -rf "$work"
+        return 1
+    fi
+    differing=$(compare -metric AE -fuzz "${CROSS_FUZZ:-8}%" "$work/native.png" "$work/windows.png" "$work/diff.png" 2>&1 >/dev/null || true)
+    differing=${differing%% *}
+    cp "$work"/*.png "$windows/"
+    rm -rf "$work"
+    local limit=${CROSS_PIXELS:-2400}
+    if ! [ "${differing%.*}" -le "$limit" ] 2>/dev/null; then
+        echo "tarnowel.exe's first picture differs from the native one in $differing pixels (at most $limit may; $windows/native.png, windows.png, diff.png)" >&2
+        return 1
+    fi
+    echo "windows tarnowel.exe: its first picture matches the native one ($differing pixels differ by more than ${CROSS_FUZZ:-8} %, at most $limit may)"
+}
+
+# The other machines the test command tests on (tools/cross-build.sh).
+CROSS_TARGETS=${CROSS_TARGETS-aarch64}

@@ -4,7 +4,10 @@
 # own; the library's tests again in its portable build (KIV_SIMD=OFF); then
 # the whole suite again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the chunked OBJ reader's differential tests
-# built with ThreadSanitizer; and a short run of each reader's fuzz target.
+# built with ThreadSanitizer; the library's and kivtool's tests built for
+# Windows, aarch64 and s390x and run under wine64 and qemu-user, with the
+# models every one of them reads compared with this machine's; and a short
+# run of each reader's fuzz target.
 # FUZZ_SECONDS sets the length of each fuzz run (default 45; 0 skips them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +49,13 @@ build_thread_sanitized build-tsan kiv_tests make_models fuzz_obj_chunks
     # The chunked reader's fuzz target over its committed inputs.
     build-tsan/fuzz_obj_chunks -runs=0 -close_fd_mask=1 fuzz/corpus/obj || races
 )
+
+echo "Testing on other machines ($CROSS_TARGETS: Windows under wine64, Linux under qemu-user)"
+for target in $CROSS_TARGETS; do
+    # shellcheck disable=SC2086 # a list of package names
+    ensure_packages ${CROSS_PACKAGES[$target]}
+    run_cross_tests "$target" build-tests
+done
 
 fuzz_seconds=${FUZZ_SECONDS:-45}
 if [ "$fuzz_seconds" -gt 0 ]; then
