@@ -19,7 +19,10 @@
 namespace {
 
 std::string directoryOf(const std::string& path) {
-    const std::string::size_type end = path.find_last_of(pathSeparator() == '/' ? "/" : "/\\");
+    std::string::size_type end = std::string::npos;
+    for (std::string::size_type i = 0; i < path.size(); ++i) {
+        if (isPathSeparator(path[i])) end = i;
+    }
     if (end == std::string::npos) return std::string();
     if (end == 0) return path.substr(0, 1);
     return path.substr(0, end);
@@ -33,6 +36,13 @@ char pathSeparator() {
 #else
     return '/';
 #endif
+}
+
+bool isPathSeparator(char c) {
+#if defined(_WIN32)
+    if (c == '\\') return true;
+#endif
+    return c == '/';
 }
 
 std::string executableDirectory(const char* argv0) {

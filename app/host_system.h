@@ -11,8 +11,10 @@
 // program's name as started) is used; empty when that has none either.
 std::string executableDirectory(const char* argv0);
 
-// The separator between the parts of a path on this system.
+// The separator that joins the parts of a path on this system.
 char pathSeparator();
+// Whether c separates the parts of a path here ('/', and '\\' on Windows).
+bool isPathSeparator(char c);
 
 // From now on the process ends with status 0, standard output flushed and
 // nothing else torn down, as soon as the window system reports either window

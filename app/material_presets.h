@@ -11,7 +11,14 @@ struct MaterialPreset {
     float shininess;
 };
 
-extern const MaterialPreset materialPresets[MATERIAL_COUNT];
+// One row of the materials menu: its label and the preset it applies.
+struct MaterialRow {
+    const char* name;
+    MaterialPreset preset;
+};
+
+// Indexed by currentMaterial.
+extern const MaterialRow materialRows[MATERIAL_COUNT];
 extern const MaterialPreset whitePreset;
 
 // Applies row currentMaterial; a row outside 0 to 14 changes nothing.

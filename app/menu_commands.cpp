@@ -57,7 +57,7 @@ void applyMenuChoice(int id) {
         applyKey(light->key);
     } else if (id == MENU_ALL_LIGHTS_ON) {
         turnOnAllLights();
-    } else if (id >= MENU_MODEL_BASE && id < MENU_MODEL_BASE + MODEL_COUNT) {
+    } else if (id >= MENU_MODEL_BASE && id < MENU_MODEL_BASE + modelRowCount()) {
         currentModelIndex = id - MENU_MODEL_BASE;
     } else if (id >= MENU_MATERIAL_BASE && id < MENU_MATERIAL_BASE + MATERIAL_COUNT) {
         currentMaterial = id - MENU_MATERIAL_BASE;

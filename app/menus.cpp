@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include "material_presets.h"
 #include "menu_commands.h"
 #include "scene_state.h"
 
@@ -45,10 +46,10 @@ void createMenus(void (*select)(int id)) {
 
     int modelsMenu = glutCreateMenu(select);
     glutAddSubMenu("Shapes", shapesMenu);
-    for (int i = 0; i < MODEL_COUNT; ++i) glutAddMenuEntry(modelNames[i], MENU_MODEL_BASE + i);
+    for (int i = 0; i < modelRowCount(); ++i) glutAddMenuEntry(modelRow(i).name, MENU_MODEL_BASE + i);
 
     int materialsMenu = glutCreateMenu(select);
-    for (int i = 0; i < MATERIAL_COUNT; ++i) glutAddMenuEntry(materialNames[i], MENU_MATERIAL_BASE + i);
+    for (int i = 0; i < MATERIAL_COUNT; ++i) glutAddMenuEntry(materialRows[i].name, MENU_MATERIAL_BASE + i);
 
     lightsMenu = glutCreateMenu(select);
     glutAddSubMenu("Select", selectMenu);

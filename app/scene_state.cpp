@@ -51,16 +51,10 @@ float materialShininess;
 
 const float materialOffColour[4] = {0, 0, 0, 1};
 
-const char* const modelFiles[MODEL_COUNT] = {
-    "woman.obj",  "dwarf_attack.obj", "streetlight.obj", "bottle.obj",
-    "wizard.obj", "ch10.obj",         "soccerball.obj",  "book.obj",
+const ModelRow modelRows[MODEL_COUNT] = {
+    {"Woman", "woman.obj"},           {"Dwarf", "dwarf_attack.obj"}, {"Streetlight", "streetlight.obj"},
+    {"Bottle", "bottle.obj"},         {"Wizard", "wizard.obj"},      {"Chair", "ch10.obj"},
+    {"Soccerball", "soccerball.obj"}, {"Book", "book.obj"},
 };
 
-const char* const modelNames[MODEL_COUNT] = {
-    "Woman", "Dwarf", "Streetlight", "Bottle", "Wizard", "Chair", "Soccerball", "Book",
-};
-
-const char* const materialNames[MATERIAL_COUNT] = {
-    "Brass",  "Bronze",          "Polished Bronze", "Chrome", "Copper",   "Polished Copper", "Gold", "Pewter",
-    "Silver", "Polished_Silver", "Emerald",         "Jade",   "Obsidian", "Pearl",           "Ruby",
-};
+ModelRow namedModel = {nullptr, nullptr};

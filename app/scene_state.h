@@ -21,8 +21,15 @@ constexpr int LIGHT_DIRECTIONAL = 40;
 constexpr int LIGHT_POINT = 60;
 constexpr int LIGHT_SPOT = 80;
 
+// The eight built-in models; a model named on the command line is a ninth row.
 constexpr int MODEL_COUNT = 8;
 constexpr int MATERIAL_COUNT = 15;
+
+// One row of the models menu: its label and the OBJ file it shows.
+struct ModelRow {
+    const char* name;
+    const char* file;
+};
 
 // On/off flags are ints holding 0 or 1, tested for equality with 1.
 extern int windowWidth;   // 800, never changes
@@ -31,7 +38,7 @@ extern int mainWindow;
 extern int panelWindow;
 
 extern int currentShape;
-extern int currentModelIndex;   // row of modelFiles, 0 to 7
+extern int currentModelIndex;   // model row, 0 to modelRowCount() - 1
 extern KivModel* currentModel;  // owned by the model slot
 extern int currentMaterial;     // row of materialPresets, 0 to 14
 extern int materialOn;
@@ -78,8 +85,16 @@ extern float materialShininess;
 // while the material is off.
 extern const float materialOffColour[4];
 
-extern const char* const modelFiles[MODEL_COUNT];
-extern const char* const modelNames[MODEL_COUNT];
-extern const char* const materialNames[MATERIAL_COUNT];
+// The built-in models, read from the working directory or else from the
+// installed models (model_files.h).
+extern const ModelRow modelRows[MODEL_COUNT];
+// The model named on the command line, its file as given and its label the
+// file's name; both null when none was named.
+extern ModelRow namedModel;
+
+// The rows of the models menu: the built-in ones, then the named model.
+inline int modelRowCount() { return namedModel.file ? MODEL_COUNT + 1 : MODEL_COUNT; }
+// Row 0 to modelRowCount() - 1.
+inline const ModelRow& modelRow(int row) { return row < MODEL_COUNT ? modelRows[row] : namedModel; }
 
 #endif

@@ -24,7 +24,8 @@ void setVector(float* vector, float x, float y, float z) {
 
 void setStartState() {
     currentShape = SHAPE_MODEL;
-    currentModelIndex = 0;
+    // The model named on the command line, where there is one, is the first.
+    currentModelIndex = namedModel.file ? MODEL_COUNT : 0;
     currentMaterial = 0;
     materialOn = 1;
 

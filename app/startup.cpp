@@ -2,22 +2,52 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "callbacks.h"
+#include "command_line.h"
 #include "host_system.h"
 #include "main_view.h"
 #include "menus.h"
+#include "model_files.h"
 #include "model_slot.h"
 #include "panel_draw.h"
 #include "redisplay.h"
 #include "scene_state.h"
 #include "start_state.h"
 
+namespace {
+
+// The usage needs no display, so it is answered before GLUT opens one.
+void answerHelp(int argc, char** argv) {
+    if (readCommandLine(argc, argv).action != COMMAND_LINE_HELP) return;
+    printUsage(stdout);
+    std::exit(0);
+}
+
+// What GLUT left of the command line: a wrong one ends the program with
+// status 2; a model file named becomes the named model.
+void takeCommandLine(int argc, char** argv) {
+    const CommandLine line = readCommandLine(argc, argv);
+    if (line.action == COMMAND_LINE_HELP) answerHelp(argc, argv);
+    if (line.action == COMMAND_LINE_WRONG) {
+        printCommandLineProblem(line, stderr);
+        std::exit(2);
+    }
+    if (line.modelPath) namedModel = {modelFileLabel(line.modelPath), line.modelPath};
+}
+
+}  // namespace
+
 void createWindows(int* argc, char** argv) {
+    answerHelp(*argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);
     glutInit(argc, argv);
+    takeCommandLine(*argc, argv);
+    locateInstalledModels(argv[0]);
     setStartState();
 
     // GLUT maps a window as it creates it, so the first model is read first:

@@ -3,9 +3,10 @@
 #define TARNOWEL_STARTUP_H
 
 // Steps 1 to 9 of start-up, up to and including the first redisplayAll:
-// display mode, GLUT, the start state, the main window, initScene, its
-// callbacks, the panel sub-window and its callbacks. main then enters the
-// event loop.
+// display mode, GLUT, the program's own command line (command_line.h; help
+// and a wrong line end the program here), the start state, the main window,
+// initScene, its callbacks, the panel sub-window and its callbacks, the
+// watch on both windows' end. main then enters the event loop.
 void createWindows(int* argc, char** argv);
 
 // Start-up OpenGL state, first model, menu. Main window current.

@@ -61,6 +61,17 @@ Rgb Frame::at(int x, int y) const {
 
 Rgb Frame::atFromTop(int x, int y) const { return at(x, height - 1 - y); }
 
+Rgb brightestAtCentre(const Frame& frame) {
+    Rgb best{0, 0, 0};
+    for (int y = 260; y < 340; ++y) {
+        for (int x = 360; x < 440; ++x) {
+            const Rgb p = frame.at(x, y);
+            if (p.r + p.g + p.b > best.r + best.g + best.b) best = p;
+        }
+    }
+    return best;
+}
+
 void startApp() {
     if (started) return;
     started = true;

@@ -30,6 +30,10 @@ struct Frame {
     Rgb atFromTop(int x, int y) const;
 };
 
+// The brightest pixel of a main view frame in the square around the centre
+// of the view, where the object stands.
+Rgb brightestAtCentre(const Frame& frame);
+
 // Makes the main window current, calls mainDisplay and returns its frame.
 // The main window stays current.
 Frame renderMain();

@@ -57,19 +57,6 @@ int differingPixels(const Frame& a, const Frame& b) {
     return count;
 }
 
-// The brightest pixel of the square around the centre of the view, where
-// the object stands.
-Rgb brightestAtCentre(const Frame& frame) {
-    Rgb best{0, 0, 0};
-    for (int y = 260; y < 340; ++y) {
-        for (int x = 360; x < 440; ++x) {
-            const Rgb p = frame.at(x, y);
-            if (p.r + p.g + p.b > best.r + best.g + best.b) best = p;
-        }
-    }
-    return best;
-}
-
 // The back wall above the object, and a side wall near the left edge.
 constexpr int BACK_WALL_X = 400, BACK_WALL_Y = 540;
 constexpr int LEFT_WALL_X = 30, LEFT_WALL_Y = 300;

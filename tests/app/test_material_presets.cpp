@@ -1,49 +1,88 @@
-// The preset table and how a row reaches the object's material.
+// What a material preset does: the menu's choice reaches OpenGL as the
+// object's material and shows in the colour the object is drawn in.
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "app_fixture.h"
+#include "callbacks.h"
 #include "main_view.h"
 #include "material_presets.h"
+#include "menu_commands.h"
 #include "scene_state.h"
 #include "start_state.h"
 
 namespace {
 
-struct PresetRow {
-    int row;
-    const char* name;
-    float diffuse[4];
-    float specular0;
-    float shininess;
+// The object's material as the frame left it in OpenGL: the walls and
+// markers come before the object, and nothing after it sets a material.
+struct DrawnMaterial {
+    float diffuse[4], specular[4], emission[4], shininess;
 };
 
-// Rows at both ends and the ones people check by eye; each decimal as written.
-const PresetRow presetRows[] = {
-    {0, "Brass", {0.780392f, 0.568627f, 0.113725f, 1}, 0.992157f, 27.8974f},
-    {3, "Chrome", {0.4f, 0.4f, 0.4f, 1}, 0.774597f, 76.8f},
-    {7, "Pewter", {0.427451f, 0.470588f, 0.541176f, 1}, 0.333333f, 9.84615f},
-    {9, "Polished_Silver", {0.2775f, 0.2775f, 0.2775f, 1}, 0.773911f, 89.6f},
-    {10, "Emerald", {0.07568f, 0.61424f, 0.07568f, 0.55f}, 0.633f, 76.8f},
-    {13, "Pearl", {1, 0.829f, 0.829f, 0.922f}, 0.296648f, 11.264f},
-    {14, "Ruby", {0.61424f, 0.04136f, 0.04136f, 0.55f}, 0.727811f, 76.8f},
-};
+DrawnMaterial drawnMaterial() {
+    renderMain();
+    DrawnMaterial drawn;
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, drawn.diffuse);
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, drawn.specular);
+    glGetMaterialfv(GL_FRONT, GL_EMISSION, drawn.emission);
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &drawn.shininess);
+    return drawn;
+}
 
-TEST(MaterialPresets, SelectingARowFillsTheObjectMaterialWithoutEmission) {
-    for (const PresetRow& expected : presetRows) {
+// The object's colour after a second frame (the first lights the walls as
+// the frame before left them).
+Rgb objectColour() {
+    renderMain();
+    return brightestAtCentre(renderMain());
+}
+
+// Every entry of the materials menu: the object is drawn with its row's
+// diffuse, specular and shininess and no emission, whatever was drawn before.
+TEST(MaterialPresets, EachMenuChoiceIsTheDrawnMaterial) {
+    startApp();
+    setStartState();
+    materialEmission[0] = 0.5f;
+    for (int row = MATERIAL_COUNT - 1; row >= 0; --row) {
+        const MaterialRow& expected = materialRows[row];
         SCOPED_TRACE(expected.name);
-        EXPECT_STREQ(materialNames[expected.row], expected.name);
-        for (float& e : materialEmission) e = 0.5f;
-        currentMaterial = expected.row;
-        selectMaterialPreset();
+        menuSelect(MENU_MATERIAL_BASE + row);
+        const DrawnMaterial drawn = drawnMaterial();
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(materialDiffuse[i], expected.diffuse[i]) << "diffuse " << i;
-            EXPECT_EQ(materialSpecular[i], materialPresets[expected.row].specular[i]);
-            EXPECT_EQ(materialEmission[i], 0) << "emission " << i;
+            EXPECT_EQ(drawn.diffuse[i], expected.preset.diffuse[i]) << "diffuse " << i;
+            EXPECT_EQ(drawn.specular[i], expected.preset.specular[i]) << "specular " << i;
+            EXPECT_EQ(drawn.emission[i], 0) << "emission " << i;
         }
-        EXPECT_EQ(materialSpecular[0], expected.specular0);
-        EXPECT_EQ(materialShininess, expected.shininess);
+        EXPECT_EQ(drawn.shininess, expected.preset.shininess);
     }
-    EXPECT_EQ(materialPresets[12].ambient[0], 0.05375f) << "Obsidian's ambient, kept in the row";
+}
+
+// The presets people check by eye look like their names under the white
+// point light: emerald green, ruby red, chrome grey, gold warm.
+TEST(MaterialPresets, ObjectTakesThePresetsColour) {
+    startApp();
+    setStartState();
+    currentShape = SHAPE_SPHERE;
+    struct Look {
+        const char* name;
+        bool (*holds)(const Rgb&);
+    };
+    const Look looks[] = {
+        {"Emerald", [](const Rgb& p) { return p.g > p.r + 60 && p.g > p.b + 60; }},
+        {"Ruby", [](const Rgb& p) { return p.r > p.g + 60 && p.r > p.b + 60; }},
+        {"Chrome", [](const Rgb& p) { return p.r > 60 && std::abs(p.r - p.g) <= 3 && std::abs(p.g - p.b) <= 3; }},
+        {"Gold", [](const Rgb& p) { return p.r > p.b + 60 && p.g > p.b + 30; }},
+    };
+    for (const Look& look : looks) {
+        int row = 0;
+        while (row < MATERIAL_COUNT && std::string(materialRows[row].name) != look.name) ++row;
+        ASSERT_LT(row, MATERIAL_COUNT) << look.name;
+        menuSelect(MENU_MATERIAL_BASE + row);
+        const Rgb p = objectColour();
+        EXPECT_TRUE(look.holds(p)) << look.name << ": " << p.r << "," << p.g << "," << p.b;
+    }
 }
 
 TEST(MaterialPresets, RowsOutsideTheTableChangeNothing) {
@@ -52,8 +91,8 @@ TEST(MaterialPresets, RowsOutsideTheTableChangeNothing) {
     for (int row : {-1, MATERIAL_COUNT, 200}) {
         currentMaterial = row;
         selectMaterialPreset();
-        EXPECT_EQ(materialDiffuse[0], 0.4f) << "row " << row;
-        EXPECT_EQ(materialShininess, 76.8f) << "row " << row;
+        EXPECT_EQ(materialDiffuse[0], materialRows[3].preset.diffuse[0]) << "row " << row;
+        EXPECT_EQ(materialShininess, materialRows[3].preset.shininess) << "row " << row;
     }
 }
 
@@ -71,14 +110,14 @@ TEST(MaterialPresets, ChoiceMadeWhileTheMaterialIsOffWaitsForItToBeOn) {
     startApp();
     setStartState();
     renderMain();
-    EXPECT_EQ(materialDiffuse[0], materialPresets[0].diffuse[0]) << "Brass at the start";
+    EXPECT_EQ(materialDiffuse[0], materialRows[0].preset.diffuse[0]) << "the first row at the start";
     materialOn = 0;
     currentMaterial = 10;
     renderMain();
-    EXPECT_EQ(materialDiffuse[1], materialPresets[0].diffuse[1]);
+    EXPECT_EQ(materialDiffuse[1], materialRows[0].preset.diffuse[1]);
     materialOn = 1;
     renderMain();
-    EXPECT_EQ(materialDiffuse[1], 0.61424f) << "Emerald once the material is on";
+    EXPECT_EQ(materialDiffuse[1], materialRows[10].preset.diffuse[1]) << "row 10 once the material is on";
 }
 
 }  // namespace

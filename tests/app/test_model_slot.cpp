@@ -20,7 +20,7 @@
 namespace {
 
 // A temporary working directory holding small model files under the names
-// of modelFiles; every open of a file in it is counted through inotify, so
+// of the model rows; every open of a file in it is counted through inotify, so
 // the library runs unchanged.
 struct CountedModelsDir {
     std::string path;
@@ -39,7 +39,7 @@ struct CountedModelsDir {
         const char* pyramid =
             "v 0 0 1\nv 2 2 0\nv -2 2 0\nv -2 -2 0\nv 2 -2 0\n"
             "f 1 2 3\nf 1 3 4\nf 1 4 5\nf 1 5 2\n";
-        for (const char* name : modelFiles) std::ofstream(path + "/" + name) << pyramid;
+        for (const ModelRow& row : modelRows) std::ofstream(path + "/" + row.file) << pyramid;
         watch = inotify_init1(IN_NONBLOCK);
         inotify_add_watch(watch, path.c_str(), IN_OPEN);
         EXPECT_EQ(chdir(path.c_str()), 0);

@@ -35,13 +35,15 @@ e2e_xvfb() {
 
 # e2e_launch [DIR [PREFIX...]]: starts the program in DIR (the models
 # directory by default), through PREFIX when given (an env call, a wrapper),
-# in the background as APP_PID. Its standard output goes to $WORK/stdout, or
-# to $E2E_STDOUT when that is set; its standard error to $WORK/stderr.
+# in the background as APP_PID, with the arguments of the array E2E_ARGS
+# when it is set. The program is $E2E_PROGRAM when that is set, else
+# $TARNOWEL_BINARY. Its standard output goes to $WORK/stdout, or to
+# $E2E_STDOUT when that is set; its standard error to $WORK/stderr.
 e2e_launch() {
     : "${TARNOWEL_BINARY:?TARNOWEL_BINARY is not set}" "${TARNOWEL_MODELS_DIR:?TARNOWEL_MODELS_DIR is not set}"
     local dir=${1:-$TARNOWEL_MODELS_DIR}
     [ $# -gt 0 ] && shift
-    (cd "$dir" && exec "$@" "$TARNOWEL_BINARY") \
+    (cd "$dir" && exec "$@" "${E2E_PROGRAM:-$TARNOWEL_BINARY}" ${E2E_ARGS[@]+"${E2E_ARGS[@]}"}) \
         >"${E2E_STDOUT:-$WORK/stdout}" 2>"$WORK/stderr" &
     APP_PID=$!
 }
@@ -203,4 +205,26 @@ wait_lines() {
         sleep 0.1
     done
     fail "\"$1\" printed $count times, expected $2"
+}
+
+# first_picture FILE: once the program has started, the main window (the
+# panel in it) as the demo shows it: after one redraw asked for by a key
+# without a meaning, which lights the walls as the lights stay.
+first_picture() {
+    e2e_find_windows
+    wait_panel 166 7 255,255,255
+    xdotool mousemove --window "$MAIN" 300 450 key x
+    e2e_wait_idle
+    import -window "$MAIN" "$1" 2>/dev/null || fail "no picture of the main window"
+}
+
+# Number of pixels that differ between two pictures of one size.
+pictures_differ_by() {
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# stop_program: Escape over the main view, and the clean end it gives.
+stop_program() {
+    xdotool mousemove --window "$MAIN" 300 450 key Escape
+    expect_exit 0
 }
