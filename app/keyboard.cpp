@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "light_table.h"
 #include "scene_state.h"
 
 namespace {
@@ -26,9 +27,9 @@ void stepScale(double step, bool growing) {
     for (float& component : objectScale) component = static_cast<float>(component + step);
     const double s = objectScale[2];
     const float height = static_cast<float>(growing ? std::pow(s, 2) + 2 : std::sqrt(s) + 2);
-    directionalLightPosition[2] = height;
-    pointLightPosition[2] = height;
-    spotLightPosition[2] = height;
+    for (const LightRow& light : lightRows) {
+        if (light.position) light.position[2] = height;
+    }
 }
 
 }  // namespace
@@ -56,8 +57,5 @@ void applyKey(unsigned char key) {
 }
 
 void turnOnAllLights() {
-    ambientLightOn = 1;
-    directionalLightOn = 1;
-    pointLightOn = 1;
-    spotLightOn = 1;
+    for (const LightRow& light : lightRows) *light.on = 1;
 }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "light_table.h"
 #include "scene_state.h"
 
 namespace {
@@ -32,38 +33,24 @@ void drawLegendEntry(int flag, char letter) {
 void drawLegend() {
     glRasterPos2i(-4, -4);
     drawLegendEntry(materialOn, 'M');
-    drawLegendEntry(ambientLightOn, 'A');
-    drawLegendEntry(directionalLightOn, 'D');
-    drawLegendEntry(pointLightOn, 'P');
-    drawLegendEntry(spotLightOn, 'S');
+    for (const LightRow& light : lightRows) drawLegendEntry(*light.on, light.letter);
     printLightReport();
 }
 
-// Blue comes before green, and the labels' spelling and spacing are the
-// program's established console output.
+// Blue comes before green.
 void printLightReport() {
-    if (ambientLightOn == 1) {
-        reportLine("****** Ambient *****");
-        reportLine("Ambient red:%g", ambientLightDiffuse[0]);
-        reportLine("Ambient blue:%g", ambientLightDiffuse[2]);
-        reportLine("Ambient green:%g", ambientLightDiffuse[1]);
-    }
-    if (directionalLightOn == 1) {
-        reportLine("****** Directional *****");
-        reportLine("Directional red:%g", directionalLightDiffuse[0]);
-        reportLine("Directional blue:%g", directionalLightDiffuse[2]);
-        reportLine("Directional green:%g", directionalLightDiffuse[1]);
-    }
-    if (pointLightOn == 1) {
-        reportLine("****** Point *****");
-        reportLine("Point red:%g", pointLightDiffuse[0]);
-        reportLine("Point  blue:%g", pointLightDiffuse[2]);
-        reportLine("Point  green:%g", pointLightDiffuse[1]);
-    }
-    if (spotLightOn == 1) {
-        reportLine("****** Spot Light  *****");
-        reportLine("Spot Light cutoff:%d", spotCutoff);
-        reportLine("Spot Light constant attenuatiton:%g", spotConstantAttenuation);
-        reportLine("Spot Light linear attenuation:%g", spotLinearAttenuation);
+    constexpr int reportedComponents[3] = {0, 2, 1};
+    for (const LightRow& light : lightRows) {
+        if (*light.on != 1) continue;
+        reportLine("%s", light.reportHeading);
+        if (light.reportColours[0]) {
+            for (int i = 0; i < 3; ++i) {
+                reportLine("%s%g", light.reportColours[i], light.diffuse[reportedComponents[i]]);
+            }
+        } else {
+            reportLine("Spot Light cutoff:%d", spotCutoff);
+            reportLine("Spot Light constant attenuatiton:%g", spotConstantAttenuation);
+            reportLine("Spot Light linear attenuation:%g", spotLinearAttenuation);
+        }
     }
 }

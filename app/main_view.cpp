@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "legend_report.h"
+#include "light_table.h"
 #include "material_presets.h"
 #include "model_slot.h"
 #include "scene_state.h"
@@ -13,58 +14,60 @@
 
 namespace {
 
-constexpr GLenum AMBIENT_LIGHT = GL_LIGHT0 + 2;
-
 void setLightColours(GLenum light, const float* ambient, const float* diffuse, const float* specular) {
     glLightfv(light, GL_AMBIENT, ambient);
     glLightfv(light, GL_DIFFUSE, diffuse);
     glLightfv(light, GL_SPECULAR, specular);
 }
 
+// OpenGL refuses a cutoff outside 0 to 90 other than 180 and keeps the one
+// it had; the direction stays OpenGL's default (0, 0, -1).
+void setSpotSettings(GLenum light) {
+    glLighti(light, GL_SPOT_EXPONENT, 50);
+    glLighti(light, GL_SPOT_CUTOFF, spotCutoff);
+    glLightf(light, GL_CONSTANT_ATTENUATION, spotConstantAttenuation);
+    glLightf(light, GL_LINEAR_ATTENUATION, spotLinearAttenuation);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, 0.0f);
+}
+
+// The point light's marker is drawn as soon as its light is set, lit by
+// the lights set before it in this frame and the others as the frame before
+// left them.
+void setPositionedLight(const LightRow& light) {
+    if (*light.on != 1) {
+        glDisable(light.glLight);
+        return;
+    }
+    light.position[3] = light.w;
+    setLightColours(light.glLight, light.ambient, light.diffuse, light.specular);
+    glLightfv(light.glLight, GL_POSITION, light.position);
+    glEnable(light.glLight);
+    if (light.code == LIGHT_POINT) {
+        drawPointLightMarker(light.position[0], light.position[1], light.position[2], 0.2f, false);
+    } else if (light.code == LIGHT_SPOT) {
+        setSpotSettings(light.glLight);
+    }
+}
+
+void setAmbientLight(const LightRow& light) {
+    if (*light.on != 1) {
+        glDisable(light.glLight);
+        return;
+    }
+    const float modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+    glLightfv(light.glLight, GL_AMBIENT, light.ambient);
+    glLightfv(light.glLight, GL_DIFFUSE, light.diffuse);
+    glEnable(light.glLight);
+}
+
+// The positioned lights in table order, then the ambient light.
 void setLights() {
-    if (directionalLightOn == 1) {
-        directionalLightPosition[3] = 0;
-        glEnable(GL_LIGHT0);
-        setLightColours(GL_LIGHT0, directionalLightAmbient, directionalLightDiffuse, directionalLightSpecular);
-        glLightfv(GL_LIGHT0, GL_POSITION, directionalLightPosition);
-    } else {
-        glDisable(GL_LIGHT0);
+    for (const LightRow& light : lightRows) {
+        if (light.position) setPositionedLight(light);
     }
-
-    if (pointLightOn == 1) {
-        pointLightPosition[3] = 1;
-        setLightColours(GL_LIGHT1, pointLightAmbient, pointLightDiffuse, pointLightSpecular);
-        glLightfv(GL_LIGHT1, GL_POSITION, pointLightPosition);
-        glEnable(GL_LIGHT1);
-        drawPointLightMarker(pointLightPosition[0], pointLightPosition[1], pointLightPosition[2], 0.2f, false);
-    } else {
-        glDisable(GL_LIGHT1);
-    }
-
-    if (spotLightOn == 1) {
-        spotLightPosition[3] = 1;
-        setLightColours(GL_LIGHT4, spotLightAmbient, spotLightDiffuse, spotLightSpecular);
-        glLightfv(GL_LIGHT4, GL_POSITION, spotLightPosition);
-        glEnable(GL_LIGHT4);
-        // OpenGL refuses a cutoff outside 0 to 90 other than 180 and keeps the
-        // one it had; the direction stays OpenGL's default (0, 0, -1).
-        glLighti(GL_LIGHT4, GL_SPOT_EXPONENT, 50);
-        glLighti(GL_LIGHT4, GL_SPOT_CUTOFF, spotCutoff);
-        glLightf(GL_LIGHT4, GL_CONSTANT_ATTENUATION, spotConstantAttenuation);
-        glLightf(GL_LIGHT4, GL_LINEAR_ATTENUATION, spotLinearAttenuation);
-        glLightf(GL_LIGHT4, GL_QUADRATIC_ATTENUATION, 0.0f);
-    } else {
-        glDisable(GL_LIGHT4);
-    }
-
-    if (ambientLightOn == 1) {
-        const float modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
-        glLightfv(AMBIENT_LIGHT, GL_AMBIENT, ambientLightAmbient);
-        glLightfv(AMBIENT_LIGHT, GL_DIFFUSE, ambientLightDiffuse);
-        glEnable(AMBIENT_LIGHT);
-    } else {
-        glDisable(AMBIENT_LIGHT);
+    for (const LightRow& light : lightRows) {
+        if (!light.position) setAmbientLight(light);
     }
 }
 
@@ -112,9 +115,9 @@ void drawRays() {
     glPushMatrix();
     drawLegend();
     glBegin(GL_LINE_STRIP);
-    if (directionalLightOn == 1) rayToOrigin(directionalLightPosition);
-    if (pointLightOn == 1) rayToOrigin(pointLightPosition);
-    if (spotLightOn == 1) rayToOrigin(spotLightPosition);
+    for (const LightRow& light : lightRows) {
+        if (light.position && *light.on == 1) rayToOrigin(light.position);
+    }
     glEnd();
     glPopMatrix();
 }

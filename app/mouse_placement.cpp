@@ -1,5 +1,6 @@
 #include "mouse_placement.h"
 
+#include "light_table.h"
 #include "scene_state.h"
 
 namespace {
@@ -16,17 +17,11 @@ void placementGrid(int x, int y, float* gridX, float* gridY) {
     *gridY = static_cast<float>(-(dy / pixelsPerUnit));
 }
 
+// The ambient light has no position: with it selected nothing moves.
 void applyMainClick(int x, int y) {
-    float* moved = nullptr;
-    if (selectedLight == LIGHT_DIRECTIONAL) {
-        moved = directionalLightPosition;
-    } else if (selectedLight == LIGHT_POINT) {
-        moved = pointLightPosition;
-    } else if (selectedLight == LIGHT_SPOT) {
-        moved = spotLightPosition;
+    const LightRow* selected = lightWithCode(selectedLight);
+    if (selected && selected->position) placementGrid(x, y, &selected->position[0], &selected->position[1]);
+    for (const LightRow& light : lightRows) {
+        if (light.position) light.position[2] = placedLightZ;
     }
-    if (moved) placementGrid(x, y, &moved[0], &moved[1]);
-    directionalLightPosition[2] = placedLightZ;
-    pointLightPosition[2] = placedLightZ;
-    spotLightPosition[2] = placedLightZ;
 }

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "light_table.h"
+#include "panel_layout.h"
 #include "scene_state.h"
 #include "walls_markers.h"
 
@@ -42,13 +44,10 @@ void separator(int y) {
     glEnd();
 }
 
+// A row that is no light's code shows the spot light's letter.
 char rowLetter(int row) {
-    switch (row) {
-    case LIGHT_AMBIENT: return 'A';
-    case LIGHT_DIRECTIONAL: return 'D';
-    case LIGHT_POINT: return 'P';
-    default: return 'S';
-    }
+    const LightRow* light = lightWithCode(row);
+    return light ? light->letter : 'S';
 }
 
 // The fixed palette of a row: the red, green and blue controls, then the
@@ -69,25 +68,37 @@ void drawText(int x, int y, const char* format, ...) {
     for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, *c);
 }
 
+// A box outlined along its region's edges, its top one pixel inside.
+void outlineBox(const PanelRegion& r) { outline(r.x0, r.y0 + 1, r.x0, r.y1, r.x1, r.y1, r.x1, r.y0 + 1); }
+
 void drawViewControls() {
+    const PanelRegion& zoomOut = panelRegions[PANEL_ZOOM_OUT];
+    const PanelRegion& zoomIn = panelRegions[PANEL_ZOOM_IN];
     setWhite();
-    drawText(145, 113, "-");
-    drawText(166, 113, "+");
+    drawText(zoomOut.x0 + 5, zoomOut.y1 - 7, "-");
+    drawText(zoomIn.x0 + 6, zoomIn.y1 - 7, "+");
 
     setBlack();
-    outline(140, 101, 140, 120, 160, 120, 160, 101);
-    outline(160, 101, 160, 120, 180, 120, 180, 101);
+    outlineBox(zoomOut);
+    outlineBox(zoomIn);
 
+    // Each arrow: a head 10 pixels long pointing away from the centre, its
+    // shaft 10 pixels wide joining it to the centre square.
+    const PanelRegion& up = panelRegions[PANEL_CAMERA_UP];
+    const PanelRegion& left = panelRegions[PANEL_CAMERA_LEFT];
+    const PanelRegion& right = panelRegions[PANEL_CAMERA_RIGHT];
+    const PanelRegion& down = panelRegions[PANEL_CAMERA_DOWN];
+    const PanelRegion& centre = panelRegions[PANEL_CAMERA_RESET];
     setWhite();
-    fillTriangle(60, 120, 70, 110, 80, 120);
-    fillTriangle(40, 140, 30, 150, 40, 160);
-    fillTriangle(110, 150, 100, 140, 100, 160);
-    fillTriangle(70, 190, 60, 180, 80, 180);
-    fillRect(65, 120, 75, 140);
-    fillRect(65, 160, 75, 180);
-    fillRect(80, 145, 100, 155);
-    fillRect(40, 145, 60, 155);
-    fillRect(60, 140, 80, 160);
+    fillTriangle(up.x0, up.y0 + 20, (up.x0 + up.x1) / 2, up.y0 + 10, up.x1, up.y0 + 20);
+    fillTriangle(left.x0 + 20, left.y0, left.x0 + 10, (left.y0 + left.y1) / 2, left.x0 + 20, left.y1);
+    fillTriangle(right.x0 + 30, (right.y0 + right.y1) / 2, right.x0 + 20, right.y0, right.x0 + 20, right.y1);
+    fillTriangle((down.x0 + down.x1) / 2, down.y0 + 30, down.x0, down.y0 + 20, down.x1, down.y0 + 20);
+    fillRect(up.x0 + 5, up.y1 - 20, up.x1 - 5, up.y1);
+    fillRect(down.x0 + 5, down.y0, down.x1 - 5, down.y0 + 20);
+    fillRect(right.x0, right.y0 + 5, right.x0 + 20, right.y1 - 5);
+    fillRect(left.x1 - 20, left.y0 + 5, left.x1, left.y1 - 5);
+    fillRect(centre.x0, centre.y0, centre.x1, centre.y1);
 }
 
 // Each swatch is followed by its outline, so the next swatch covers the
@@ -98,16 +109,19 @@ void drawLightRow(int row) {
     glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, rowLetter(row));
 
     for (int i = 1; i <= 6; ++i) {
+        const PanelRegion r = swatchRegion(row, i);
         glColor3fv(swatchColours[i - 1]);
-        fillRect(20 * i, row - 16, 20 * i + 20, row + 4);
+        fillRect(r.x0, r.y0, r.x1, r.y1);
         setBlack();
-        outline(20 * i, row - 16, 20 * i, row + 6, 20 * i + 21, row + 5, 20 * i + 21, row - 16);
+        outline(r.x0, r.y0, r.x0, r.y1 + 2, r.x1 + 1, r.y1 + 1, r.x1 + 1, r.y0);
     }
 
+    // The signs of the upper (add) and lower (subtract) halves.
     setWhite();
     for (int i = 1; i <= 3; ++i) {
-        drawText(20 * i + 4, row - 8, "+");
-        drawText(20 * i + 4, row + 2, "-");
+        const PanelRegion r = swatchRegion(row, i);
+        drawText(r.x0 + 4, r.y0 + 8, "+");
+        drawText(r.x0 + 4, r.y0 + 18, "-");
     }
 }
 
@@ -117,28 +131,36 @@ void drawSpotControls() {
     fillRect(140, 0, 200, 100);
     if (spotLightOn != 1) return;
 
+    const PanelRegion& reset = panelRegions[PANEL_SPOT_RESET];
     setWhite();
-    drawText(10, 240, "Spot Light Control:");
-    drawText(140, 240, "[RESET]");
+    drawText(10, reset.y1, "Spot Light Control:");
+    drawText(reset.x0, reset.y1, "[RESET]");
     drawText(40, 260, "Cutoff:");
     drawText(40, 270, "Constant Atten:");
     drawText(40, 280, "Linear Atten:");
-    for (int y = 250; y <= 290; y += 20) {
-        drawText(150, y, "-");
-        drawText(170, y, "+");
+    for (int name = PANEL_CUTOFF_DOWN; name <= PANEL_LINEAR_UP; ++name) {
+        const PanelRegion& r = panelRegions[name];
+        drawText(r.x0 + 10, r.y0 + 10, (name - PANEL_CUTOFF_DOWN) % 2 == 0 ? "-" : "+");
     }
 }
 
+// The switches' icons, each in its region: the ambient light's square, the
+// point and directional lights' markers at their regions' centres, the spot
+// light's at its region's lower edge.
 void drawLightSwitches() {
+    const PanelRegion& ambient = panelRegions[PANEL_SWITCH_AMBIENT];
+    const PanelRegion& directional = panelRegions[PANEL_SWITCH_DIRECTIONAL];
+    const PanelRegion& point = panelRegions[PANEL_SWITCH_POINT];
+    const PanelRegion& spot = panelRegions[PANEL_SWITCH_SPOT];
     setWhite();
-    fillRect(165, 5, 175, 18);
+    fillRect(ambient.x0 + 5, ambient.y0 + 5, ambient.x1 - 5, ambient.y1 - 2);
     setBlack();
-    fillRect(168, 10, 172, 14);
+    fillRect(ambient.x0 + 8, ambient.y0 + 10, ambient.x1 - 8, ambient.y1 - 6);
     // Still black from the ambient switch's square.
-    drawPointLightMarker(170, 50, 0, 4, true);
+    drawPointLightMarker((point.x0 + point.x1) / 2, (point.y0 + point.y1) / 2, 0, 4, true);
     glColor3f(1, 1, 0);
-    drawSpotLightMarker(170, 80, 0, 3);
-    drawDirectionalLightMarker(170, 30, 0, 3);
+    drawSpotLightMarker((spot.x0 + spot.x1) / 2, spot.y1, 0, 3);
+    drawDirectionalLightMarker((directional.x0 + directional.x1) / 2, (directional.y0 + directional.y1) / 2, 0, 3);
 }
 
 void panelDisplay() {
@@ -156,10 +178,9 @@ void panelDisplay() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     drawViewControls();
-    if (ambientLightOn == 1) drawLightRow(LIGHT_AMBIENT);
-    if (directionalLightOn == 1) drawLightRow(LIGHT_DIRECTIONAL);
-    if (pointLightOn == 1) drawLightRow(LIGHT_POINT);
-    if (spotLightOn == 1) drawLightRow(LIGHT_SPOT);
+    for (const LightRow& light : lightRows) {
+        if (*light.on == 1) drawLightRow(light.code);
+    }
     drawSpotControls();
     drawLightSwitches();
 

@@ -2,15 +2,13 @@
 
 #include <cstdio>
 
+#include "light_table.h"
+#include "panel_layout.h"
 #include "scene_state.h"
 
 namespace {
 
-// Region bounds are inclusive on both sides, so neighbours share their border
-// lines and the order of the tests decides what a border point does.
 bool within(int value, int low, int high) { return low <= value && value <= high; }
-
-bool inRegion(int x, int y, int x0, int x1, int y0, int y1) { return within(x, x0, x1) && within(y, y0, y1); }
 
 // Steps are applied in double precision and stored back as floats.
 void step(float* value, double amount) { *value = static_cast<float>(static_cast<double>(*value) + amount); }
@@ -22,15 +20,15 @@ void say(const char* line) {
 }
 
 void moveCamera(int x, int y) {
-    if (inRegion(x, y, 60, 80, 160, 200)) {
+    if (inPanelRegion(PANEL_CAMERA_DOWN, x, y)) {
         step(&eyePosition[1], -0.05);
-    } else if (inRegion(x, y, 60, 80, 100, 140)) {
+    } else if (inPanelRegion(PANEL_CAMERA_UP, x, y)) {
         step(&eyePosition[1], 0.05);
-    } else if (inRegion(x, y, 80, 120, 140, 160)) {
+    } else if (inPanelRegion(PANEL_CAMERA_RIGHT, x, y)) {
         step(&eyePosition[0], 0.05);
-    } else if (inRegion(x, y, 20, 60, 140, 160)) {
+    } else if (inPanelRegion(PANEL_CAMERA_LEFT, x, y)) {
         step(&eyePosition[0], -0.05);
-    } else if (inRegion(x, y, 60, 80, 140, 160)) {
+    } else if (inPanelRegion(PANEL_CAMERA_RESET, x, y)) {
         eyePosition[0] = 0;
         eyePosition[1] = 0;
         eyePosition[2] = 8;
@@ -38,37 +36,36 @@ void moveCamera(int x, int y) {
 }
 
 void switchLightsOn(int x, int y) {
-    if (inRegion(x, y, 160, 180, 0, 20)) ambientLightOn = 1;
-    if (inRegion(x, y, 160, 180, 20, 40)) directionalLightOn = 1;
-    if (inRegion(x, y, 160, 180, 40, 60)) pointLightOn = 1;
-    if (inRegion(x, y, 160, 180, 60, 80)) spotLightOn = 1;
+    for (int row = 0; row < LIGHT_COUNT; ++row) {
+        if (inPanelRegion(lightSwitchRegion(row), x, y)) *lightRows[row].on = 1;
+    }
 }
 
 void zoom(int x, int y) {
-    if (!within(y, 100, 120)) return;
-    if (within(x, 140, 160)) {
+    if (inPanelRegion(PANEL_ZOOM_OUT, x, y)) {
         step(&eyePosition[2], 0.3);
-    } else if (within(x, 160, 180)) {
+    } else if (inPanelRegion(PANEL_ZOOM_IN, x, y)) {
         step(&eyePosition[2], -0.3);
     }
 }
 
-// One column of the spot block: sign -1 for the "-" column, +1 for "+".
-void stepSpotSetting(int y, int sign) {
-    if (within(y, 240, 260)) {
+// One column of the spot block, its regions for the cutoff, the constant
+// and the linear attenuation: sign -1 for the "-" column and +1 for "+".
+void stepSpotSetting(int x, int y, PanelRegionName cutoff, PanelRegionName constant, PanelRegionName linear, int sign) {
+    if (inPanelRegion(cutoff, x, y)) {
         spotCutoff += 2 * sign;
-    } else if (within(y, 260, 280)) {
+    } else if (inPanelRegion(constant, x, y)) {
         step(&spotConstantAttenuation, 0.2 * sign);
-    } else if (within(y, 280, 300)) {
+    } else if (inPanelRegion(linear, x, y)) {
         step(&spotLinearAttenuation, 0.2 * sign);
     }
 }
 
 void tuneSpot(int x, int y) {
     if (spotLightOn != 1) return;
-    if (within(x, 140, 160)) stepSpotSetting(y, -1);
-    if (within(x, 160, 180)) stepSpotSetting(y, 1);
-    if (inRegion(x, y, 140, 180, 220, 240)) {
+    stepSpotSetting(x, y, PANEL_CUTOFF_DOWN, PANEL_CONSTANT_DOWN, PANEL_LINEAR_DOWN, -1);
+    stepSpotSetting(x, y, PANEL_CUTOFF_UP, PANEL_CONSTANT_UP, PANEL_LINEAR_UP, 1);
+    if (inPanelRegion(PANEL_SPOT_RESET, x, y)) {
         spotCutoff = 120;
         spotConstantAttenuation = 1;
         spotLinearAttenuation = 0;
@@ -77,39 +74,30 @@ void tuneSpot(int x, int y) {
 
 // Later matches overwrite earlier ones, so the shared rows go to the lower light.
 void selectLight(int x, int y) {
-    if (!within(x, 0, 20)) return;
-    if (within(y, 4, 24)) selectedLight = LIGHT_AMBIENT;
-    if (within(y, 24, 44)) selectedLight = LIGHT_DIRECTIONAL;
-    if (within(y, 44, 84)) selectedLight = LIGHT_POINT;
-    if (within(y, 64, 104)) selectedLight = LIGHT_SPOT;
+    for (int row = 0; row < LIGHT_COUNT; ++row) {
+        if (inPanelRegion(lightSelectRegion(row), x, y)) selectedLight = lightRows[row].code;
+    }
 }
 
-// A light with a colour band in the panel; a null line prints nothing.
+// A light whose colour row edits its diffuse colour, and the lines each edit
+// prints; a null line prints nothing. The spot light's row edits nothing.
 struct ColourBand {
-    const int* on;
-    float* diffuse;
-    int top;
+    int light;
     const char* add[3];
     const char* subtract[3];
     const char* white;
 };
 
 const ColourBand colourBands[] = {
-    {&ambientLightOn,
-     ambientLightDiffuse,
-     4,
+    {LIGHT_AMBIENT,
      {" ambient add red: ", " ambient add green: ", " ambient add blue: "},
      {" ambient subtract red: ", " ambient subtract green: ", " ambient subtract blue: "},
      " ambient to white : "},
-    {&directionalLightOn,
-     directionalLightDiffuse,
-     24,
+    {LIGHT_DIRECTIONAL,
      {"directional add ", "directional add green", "directional add blue"},
      {"directional subtract red", "directional subtract green", "directional subtract blue"},
      "directional to white"},
-    {&pointLightOn,
-     pointLightDiffuse,
-     44,
+    {LIGHT_POINT,
      {" point add red ", " point add green", " point add blue"},
      {" point subtract red ", " point subtract green", " point subtract blue"},
      nullptr},
@@ -121,37 +109,41 @@ void setColour(float* diffuse, float red, float green, float blue) {
     diffuse[2] = blue;
 }
 
+// The upper half of a red, green or blue control adds, the lower half
+// subtracts; the presets take the whole swatch.
 void editColour(const ColourBand& band, int column, int y) {
+    const PanelRegion swatch = swatchRegion(band.light, column);
+    float* diffuse = lightWithCode(band.light)->diffuse;
     if (column <= 3) {
         int component = column - 1;
-        if (within(y, band.top, band.top + 10)) {
-            step(&band.diffuse[component], 0.5);
+        if (within(y, swatch.y0, swatch.y0 + 10)) {
+            step(&diffuse[component], 0.5);
             say(band.add[component]);
-        } else if (within(y, band.top + 10, band.top + 20)) {
-            step(&band.diffuse[component], -0.5);
+        } else if (within(y, swatch.y0 + 10, swatch.y1)) {
+            step(&diffuse[component], -0.5);
             say(band.subtract[component]);
         }
         return;
     }
-    if (!within(y, band.top, band.top + 20)) return;
+    if (!within(y, swatch.y0, swatch.y1)) return;
     if (column == 4) {
-        setColour(band.diffuse, 1, 1, 1);
+        setColour(diffuse, 1, 1, 1);
         if (band.white) say(band.white);
     } else if (column == 5) {
-        setColour(band.diffuse, 0, 0, 0);
+        setColour(diffuse, 0, 0, 0);
     } else {
-        setColour(band.diffuse, 1, 1, 0);
+        setColour(diffuse, 1, 1, 0);
     }
 }
 
 void editColours(int x, int y) {
-    if (ambientLightOn != 1 && directionalLightOn != 1 && pointLightOn != 1 && spotLightOn != 1) {
-        return;
-    }
+    bool anyOn = false;
+    for (const LightRow& light : lightRows) anyOn = anyOn || *light.on == 1;
+    if (!anyOn) return;
     for (int column = 1; column <= 6; ++column) {
-        if (!within(x, 20 * column, 20 * column + 20)) continue;
         for (const ColourBand& band : colourBands) {
-            if (*band.on == 1) editColour(band, column, y);
+            const PanelRegion swatch = swatchRegion(band.light, column);
+            if (within(x, swatch.x0, swatch.x1) && *lightWithCode(band.light)->on == 1) editColour(band, column, y);
         }
     }
 }

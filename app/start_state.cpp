@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "light_table.h"
 #include "material_presets.h"
 #include "scene_state.h"
 
@@ -29,37 +30,34 @@ void setStartState() {
     currentMaterial = 0;
     materialOn = 1;
 
-    ambientLightOn = 0;
-    directionalLightOn = 0;
-    pointLightOn = 1;
-    spotLightOn = 0;
+    // Only the point light is on.
+    for (const LightRow& light : lightRows) *light.on = light.code == LIGHT_POINT ? 1 : 0;
     selectedLight = LIGHT_POINT;
     showRays = false;
 
     setVector(eyePosition, 0, 0, 8);
     setVector(lookAtCenter, 0, 0, 0);
     setVector(objectScale, 1, 1, 1);
-    // The w components are set by every frame before a light is handed on.
-    for (float* position : {directionalLightPosition, pointLightPosition, spotLightPosition}) {
-        setColour(position, 0, 3, 3, 0);
-    }
-
     spotCutoff = 120;
     spotConstantAttenuation = 1;
     spotLinearAttenuation = 0;
 
-    // The ambient light takes the white preset's colours; the others' diffuse
-    // colours are white with the alpha of 0 that they hold before start-up.
-    for (int i = 0; i < 4; ++i) {
-        ambientLightAmbient[i] = whitePreset.ambient[i];
-        ambientLightDiffuse[i] = whitePreset.diffuse[i];
-    }
-    for (float* diffuse : {directionalLightDiffuse, pointLightDiffuse, spotLightDiffuse}) {
-        setColour(diffuse, 1, 1, 1, 0);
-    }
-    for (float* colour : {directionalLightAmbient, directionalLightSpecular, pointLightAmbient, pointLightSpecular,
-                          spotLightAmbient, spotLightSpecular}) {
-        setColour(colour, 0, 0, 0, 0);
+    // The positions' w components are set by every frame before a light is
+    // handed on. The ambient light takes the white preset's colours; the
+    // others' diffuse colours are white with the alpha of 0 that they hold
+    // before start-up, their other colours nothing.
+    for (const LightRow& light : lightRows) {
+        if (!light.position) {
+            for (int i = 0; i < 4; ++i) {
+                light.ambient[i] = whitePreset.ambient[i];
+                light.diffuse[i] = whitePreset.diffuse[i];
+            }
+            continue;
+        }
+        setColour(light.position, 0, 3, 3, 0);
+        setColour(light.diffuse, 1, 1, 1, 0);
+        setColour(light.ambient, 0, 0, 0, 0);
+        setColour(light.specular, 0, 0, 0, 0);
     }
 
     for (float* colour : {materialDiffuse, materialSpecular, materialEmission}) setColour(colour, 0, 0, 0, 0);

@@ -7,31 +7,64 @@
 #include <cstring>
 
 #include "app_fixture.h"
+#include "light_table.h"
 #include "redisplay.h"
 #include "scene_state.h"
+#include "start_state.h"
 
 namespace {
 
-void expectColour(const float* colour, float r, float g, float b, float a, const char* what) {
-    const float expected[4] = {r, g, b, a};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(colour[i], expected[i]) << what << "[" << i << "]";
+// The top of the back wall, above the object, lit by the lights of the
+// state alone: two frames with no object drawn and the normal facing the
+// camera (walls take the normal and the lights the frame before left).
+Rgb backWall() {
+    currentShape = 3;
+    glutSetWindow(mainWindow);
+    glNormal3f(0, 0, 1);
+    renderMain();
+    return renderMain().at(400, 540);
 }
 
-TEST(Startup, InitSceneSetsTheLightColoursAndLoadsTheFirstModel) {
+void lightsAlone(int* on) {
+    for (const LightRow& light : lightRows) *light.on = 0;
+    if (on) *on = 1;
+}
+
+TEST(Startup, FirstModelIsReadAndPreparedBeforeTheFirstFrame) {
     startApp();
-    expectColour(ambientLightAmbient, 1, 1, 1, 1, "ambientLightAmbient");
-    expectColour(ambientLightDiffuse, 1, 1, 1, 1, "ambientLightDiffuse");
-    expectColour(directionalLightDiffuse, 1, 1, 1, 0, "directionalLightDiffuse");
-    expectColour(pointLightDiffuse, 1, 1, 1, 0, "pointLightDiffuse");
-    expectColour(spotLightDiffuse, 1, 1, 1, 0, "spotLightDiffuse");
-    for (const float* colour : {directionalLightAmbient, directionalLightSpecular, pointLightAmbient,
-                                pointLightSpecular, spotLightAmbient, spotLightSpecular}) {
-        expectColour(colour, 0, 0, 0, 0, "other light colour");
-    }
     ASSERT_NE(currentModel, nullptr);
     EXPECT_STREQ(currentModel->sourcepath, "woman.obj");
     EXPECT_NE(currentModel->normals, nullptr) << "smoothed once at load";
     EXPECT_NE(currentModel->facetnorms, nullptr);
+}
+
+// What the start colours show: every light, on alone, lights the walls in
+// white light (a neutral grey), and only through its diffuse colour: with
+// that black the wall is as dark as with no light at all.
+TEST(Startup, EveryLightStartsAsAWhiteLightOfDiffuseColourOnly) {
+    startApp();
+    setStartState();
+    lightsAlone(nullptr);
+    const Rgb dark = backWall();
+    for (const LightRow& light : lightRows) {
+        SCOPED_TRACE(light.letter);
+        setStartState();
+        lightsAlone(light.on);
+        const Rgb lit = backWall();
+        EXPECT_GT(lit.r, dark.r + 20) << "lit";
+        EXPECT_NEAR(lit.r, lit.g, 2) << "white";
+        EXPECT_NEAR(lit.g, lit.b, 2) << "white";
+        for (int i = 0; i < 3; ++i) light.diffuse[i] = 0;
+        const Rgb unlit = backWall();
+        if (light.position) {
+            EXPECT_EQ(unlit.r, dark.r) << "no ambient colour";
+            EXPECT_EQ(unlit.g, dark.g);
+            EXPECT_EQ(unlit.b, dark.b);
+        } else {
+            EXPECT_GT(unlit.r, dark.r) << "the ambient light's ambient colour stays";
+        }
+    }
+    setStartState();
 }
 
 TEST(Startup, PanelSitsInTheMainWindowsTopRightCorner) {
