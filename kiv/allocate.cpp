@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "compiler.h"
 #include "error.h"
 #include "kiv/kiv.h"
+#include "platform.h"
 
 namespace kiv::internal {
 
@@ -37,19 +36,6 @@ void* refuseArray(size_t count, size_t size, const char* function, const char* w
     return nullptr;
 }
 
-void adviseHugePages(void* block, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t hugePage = HUGE_PAGE_BYTES;
-    if (bytes < hugePage) return;
-    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
-    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
 }  // namespace
 
 void* allocateArray(size_t count, size_t size, unsigned int flags, const char* function, const char* what,
@@ -62,7 +48,7 @@ void* allocateArray(size_t count, size_t size, unsigned int flags, const char* f
     if (refusedForTests(bytes, what)) return refuseArray(count, size, function, what, error);
     void* block = (flags & ALLOCATE_ZEROED) ? std::calloc(bytes, 1) : std::malloc(bytes);
     if (!block) return refuseArray(count, size, function, what, error);
-    if (flags & ALLOCATE_LARGE) adviseHugePages(block, bytes);
+    if (flags & ALLOCATE_LARGE) adviseHugePages(block, bytes, HUGE_PAGE_BYTES);
     return block;
 }
 

@@ -1,12 +1,7 @@
 #include "file_buffer.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "allocate.h"
 #include "threads.h"
@@ -15,8 +10,8 @@ namespace kiv::internal {
 
 namespace {
 
-// Reads to the end of `fd` into a block that doubles as it fills.
-LoadResult readAll(int fd, size_t capacity, FileBuffer* buffer, const char* function, KivError* error) {
+// Reads to the end of the file into a block that doubles as it fills.
+LoadResult readAll(const OpenFile& file, size_t capacity, FileBuffer* buffer, const char* function, KivError* error) {
     char* text = static_cast<char*>(allocateArray(capacity, 1, 0, function, "the file's text", error));
     if (!text) return FILE_NO_ROOM;
     size_t length = 0;
@@ -30,8 +25,7 @@ LoadResult readAll(int fd, size_t capacity, FileBuffer* buffer, const char* func
             text = grown;
             capacity *= 2;
         }
-        ssize_t got = read(fd, text + length, capacity - length);
-        if (got < 0 && errno == EINTR) continue;
+        const ptrdiff_t got = readFile(file, text + length, capacity - length);
         if (got < 0) {
             std::free(text);
             return FILE_UNREADABLE;
@@ -49,15 +43,15 @@ LoadResult readAll(int fd, size_t capacity, FileBuffer* buffer, const char* func
 constexpr size_t DROP_BYTES = size_t{4} << 20;
 
 struct Mapping {
-    char* text;
+    const char* text;
     size_t length;
 };
 
-void dropPages(void* context, size_t index) {
+void dropStretch(void* context, size_t index) {
     const Mapping& mapping = *static_cast<const Mapping*>(context);
     const size_t begin = index * DROP_BYTES;
     const size_t end = begin + DROP_BYTES < mapping.length ? begin + DROP_BYTES : mapping.length;
-    madvise(mapping.text + begin, end - begin, MADV_DONTNEED);
+    dropPages(mapping.text + begin, end - begin);
 }
 
 }  // namespace
@@ -66,48 +60,46 @@ LoadResult loadFile(const char* path, FileBuffer* buffer, const char* function, 
     buffer->text = nullptr;
     buffer->length = 0;
     buffer->mapped = false;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FILE_UNREADABLE;
-    struct stat status;
-    bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    LoadResult result;
-    if (regular && status.st_size > 0) {
-        // The text is read straight from the page cache, with no copy; both
-        // passes run over it from the start. Its pages are mapped as the
-        // first pass reaches them (a run of cached pages at each fault),
-        // which measured cheaper than mapping them all up front.
-        size_t size = static_cast<size_t>(status.st_size);
-        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            madvise(map, size, MADV_SEQUENTIAL);
-            buffer->text = static_cast<const char*>(map);
+    OpenFile& file = buffer->file;
+    if (!openFile(path, &file)) return FILE_UNREADABLE;
+    if (file.regular && file.size > 0 && file.size < SIZE_MAX) {
+        const size_t size = static_cast<size_t>(file.size);
+        const char* text = mapFile(file, size);
+        if (text) {
+            // Both passes run over the mapping from the start; the file stays
+            // open, to tell at the end whether it changed under the read.
+            buffer->text = text;
             buffer->length = size;
             buffer->mapped = true;
-            result = FILE_LOADED;
-        } else {
-            result = readAll(fd, size + 1, buffer, function, error);
+            return FILE_LOADED;
         }
-    } else {
-        result = readAll(fd, 1 << 16, buffer, function, error);
+        const LoadResult result = readAll(file, size + 1, buffer, function, error);
+        closeFile(&file);
+        return result;
     }
-    close(fd);
+    const LoadResult result = readAll(file, 1 << 16, buffer, function, error);
+    closeFile(&file);
     return result;
 }
 
-void releaseFile(FileBuffer* buffer, unsigned int threads) {
+bool releaseFile(FileBuffer* buffer, unsigned int threads) {
+    bool unchanged = true;
     if (buffer->mapped) {
         // Unmapping lets go of the mapped pages one by one on this thread
         // (about 9 ms for 100 MB); dropped stretch by stretch on several
         // threads first, they are gone in a fraction of that.
-        Mapping mapping{const_cast<char*>(buffer->text), buffer->length};
+        Mapping mapping{buffer->text, buffer->length};
         if (threads > 1 && mapping.length >= 2 * DROP_BYTES)
-            runOnThreads(threads, (mapping.length + DROP_BYTES - 1) / DROP_BYTES, dropPages, &mapping);
-        munmap(mapping.text, mapping.length);
+            runOnThreads(threads, (mapping.length + DROP_BYTES - 1) / DROP_BYTES, dropStretch, &mapping);
+        unchanged = !fileSizeChanged(buffer->file);
+        unchanged = unmapFile(mapping.text, mapping.length) && unchanged;
+        closeFile(&buffer->file);
     } else
         std::free(const_cast<char*>(buffer->text));
     buffer->text = nullptr;
     buffer->length = 0;
     buffer->mapped = false;
+    return unchanged;
 }
 
 }  // namespace kiv::internal

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform.h"
+
 struct KivError;
 
 namespace kiv::internal {
@@ -12,7 +14,8 @@ namespace kiv::internal {
 struct FileBuffer {
     const char* text;  // length bytes, not NUL-terminated
     size_t length;
-    bool mapped;  // a read-only mapping of the file, else a malloc'ed copy
+    bool mapped;    // a read-only mapping of the file, else a malloc'ed copy
+    OpenFile file;  // a mapped file stays open while its text is held
 };
 
 enum LoadResult {
@@ -21,14 +24,16 @@ enum LoadResult {
     FILE_NO_ROOM,     // a text read into memory did not fit; `error` says so
 };
 
-// Maps a regular file, reads anything else (a pipe) into memory. The file
-// must not shrink while it is mapped. `function` names the operation in the
-// message of a failed allocation.
+// Maps a regular file, reads anything else (a pipe) into memory. `function`
+// names the operation in the message of a failed allocation.
 LoadResult loadFile(const char* path, FileBuffer* buffer, const char* function, KivError* error);
 
 // Releases the text; a large mapping's pages are dropped on up to `threads`
-// threads first.
-void releaseFile(FileBuffer* buffer, unsigned int threads = 1);
+// threads first. False when the file changed its size while its text was
+// held: a file that shrinks under its mapping leaves zero bytes in the text
+// past its new end (instead of a fault that ends the process), so whatever
+// was read from it is void.
+bool releaseFile(FileBuffer* buffer, unsigned int threads = 1);
 
 }  // namespace kiv::internal
 

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "allocate.h"
 #include "check.h"
 #include "error.h"
@@ -16,6 +14,7 @@
 #include "kiv/kiv.h"
 #include "number_scan.h"
 #include "paths.h"
+#include "platform.h"
 #include "read_mtl.h"
 #include "text_scan.h"
 
@@ -156,15 +155,16 @@ bool kivReadMTLChecked(KivModel* model, const char* name, KivError* error) {
 
     // Only a regular file can be a library: the name comes from the OBJ text,
     // and a device or pipe it reaches (say ../../dev/zero) would never end.
-    struct stat status;
     FileBuffer file;
     ++libraryReads;
-    LoadResult loaded = stat(path, &status) == 0 && S_ISREG(status.st_mode) ? loadFile(path, &file, "kivReadMTL", error)
-                                                                            : FILE_UNREADABLE;
+    LoadResult loaded = isRegularFile(path) ? loadFile(path, &file, "kivReadMTL", error) : FILE_UNREADABLE;
     if (loaded == FILE_UNREADABLE)
         setError(error, false, 0, "kivReadMTL() failed: can't open material file \"%s\".\n", path);
     bool ok = loaded == FILE_LOADED && kivParseMTL(model, file.text, file.length, error);
-    if (loaded == FILE_LOADED) releaseFile(&file);
+    if (loaded == FILE_LOADED && !releaseFile(&file)) {
+        setError(error, false, 0, "kivReadMTL() failed: \"%s\" changed while it was read.\n", path);
+        ok = false;
+    }
     std::free(path);
     return ok;
 }

@@ -760,7 +760,11 @@ KivModel* kivReadOBJChecked(const char* filename, KivError* error) {
         return nullptr;
     }
     KivModel* model = kivParseOBJ(file.text, file.length, filename, error);
-    releaseFile(&file, readerThreads(file.length));
+    if (!releaseFile(&file, readerThreads(file.length))) {
+        if (model) kivDeleteModel(model);
+        setError(error, false, 0, "kivReadOBJ() failed: \"%s\" changed while it was read.\n", filename);
+        return nullptr;
+    }
     return model;
 }
 

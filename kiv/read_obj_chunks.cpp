@@ -23,18 +23,16 @@
 // any library is read or anything printed.
 #include "read_obj_chunks.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "allocate.h"
 #include "kiv/kiv.h"
 #include "obj_passes.h"
+#include "platform.h"
 #include "records.h"
 #include "threads.h"
 
@@ -80,15 +78,6 @@ Tally readTally = {{0}, {0}, {0}};
 
 // One more in a tally; relaxed, as nothing else is ordered by it.
 void countIn(std::atomic<size_t>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
-
-// The hardware threads this process may run on: those of its CPU set (as
-// taskset or a container's cpuset leave it), else all the machine has.
-unsigned int hardwareThreads() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned int>(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
 
 // KIV_THREADS when it is a positive decimal number (digits alone), else 0.
 unsigned int threadsAsked() {
@@ -570,7 +559,7 @@ unsigned int readerThreads(size_t length) {
     if (testChunkBytes.load(std::memory_order_relaxed)) return testThreads.load(std::memory_order_relaxed);
     if (length < CHUNKED_READ_BYTES) return 1;
     unsigned int threads = threadsAsked();
-    if (threads == 0) threads = std::min(hardwareThreads(), MOST_THREADS);
+    if (threads == 0) threads = std::min(usableProcessors(), MOST_THREADS);
     return threads ? threads : 1;
 }
 

@@ -1,0 +1,200 @@
+// Files that another process changes while the library reads them. The
+// reader maps a regular file; a file that shrinks under the mapping used to
+// end the process by SIGBUS at the first read past its new end. Now the read
+// fails with a message, on one thread and on several, through the checked
+// and the exiting entry points, and a fault that is not the library's still
+// reaches the handler that was there before.
+#include <gtest/gtest.h>
+
+#if defined(__linux__)
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "kiv/test_support.h"
+
+namespace {
+
+// About 32 MB of vertices and faces: long enough a read that a child can be
+// caught while the file is mapped.
+const std::string& largeText() {
+    static const std::string text = [] {
+        std::string t;
+        const int count = 500000;
+        char line[96];
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(line, sizeof line, "v %d.%06d %d.%06d -%d.%06d\n", i % 7, i % 999983, i % 5, i % 77777, i % 3,
+                          i % 123457);
+            t += line;
+        }
+        for (int i = 1; i + 2 <= count; ++i) {
+            std::snprintf(line, sizeof line, "f %d %d %d\n", i, i + 1, i + 2);
+            t += line;
+        }
+        return t;
+    }();
+    return text;
+}
+
+// Whether the process maps `path` now (a line of its maps ends with it).
+bool mapsFile(pid_t pid, const std::string& path) {
+    const std::string maps = readFile("/proc/" + std::to_string(pid) + "/maps");
+    const std::string ending = " " + path + "\n";
+    return maps.find(ending) != std::string::npos;
+}
+
+struct Outcome {
+    bool shrunk;  // the file was shrunk while the child had it mapped
+    bool exited;  // the child ended by exit, not by a signal
+    int status;
+    std::string out;
+    std::string err;
+};
+
+enum Entry { CHECKED, EXITING };
+
+// Forks a child that reads `path` (KIV_THREADS=threads) through `entry`, its
+// standard output and error into files beside it. The parent stops the child
+// once the file is mapped, shrinks the file to `size` bytes, and lets it go
+// on. A child that had already let go of the mapping when it stopped is
+// tried again with the file written afresh.
+Outcome readWhileShrunk(const TempDir& dir, Entry entry, const char* threads, off_t size) {
+    const std::string path = dir.file("large.obj");
+    Outcome outcome{};
+    for (int attempt = 0; attempt < 20 && !outcome.shrunk; ++attempt) {
+        dir.write("large.obj", largeText());
+        const std::string out = dir.file("out.txt");
+        const std::string err = dir.file("err.txt");
+        const pid_t child = fork();
+        if (child == 0) {
+            const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(3);
+            setenv("KIV_THREADS", threads, 1);
+            if (entry == CHECKED) {
+                KivError error{};
+                KivModel* model = kivReadOBJChecked(path.c_str(), &error);
+                if (!model) std::fputs(error.message, stdout);
+                std::fflush(stdout);
+                _exit(model ? 0 : error.status);
+            }
+            kivReadOBJ(path.c_str());
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        for (;;) {
+            if (waitpid(child, &status, WNOHANG) == child) break;
+            if (!mapsFile(child, path)) continue;
+            kill(child, SIGSTOP);
+            waitpid(child, &status, WUNTRACED);
+            // Stopped with the file still mapped: the read is under way.
+            if (WIFSTOPPED(status) && mapsFile(child, path)) outcome.shrunk = truncate(path.c_str(), size) == 0;
+            kill(child, SIGCONT);
+            waitpid(child, &status, 0);
+            break;
+        }
+        outcome.exited = WIFEXITED(status);
+        outcome.status = outcome.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+        outcome.out = readFile(out);
+        outcome.err = readFile(err);
+    }
+    return outcome;
+}
+
+TEST(ChangedFiles, FileShrunkDuringTheReadFailsWithAMessage) {
+    TempDir dir;
+    const std::string path = dir.file("large.obj");
+    const std::string message = "kivReadOBJ() failed: \"" + path + "\" changed while it was read.\n";
+    const off_t full = static_cast<off_t>(largeText().size());
+    struct Case {
+        Entry entry;
+        const char* threads;
+        off_t size;  // what the file is shrunk to
+    };
+    const Case cases[] = {
+        {CHECKED, "1", 1000},      {CHECKED, "4", 1000},     {EXITING, "1", 1000},      {EXITING, "4", 1000},
+        {CHECKED, "1", full / 2},  {CHECKED, "4", full / 2}, {CHECKED, "1", full - 10},  // within the last page: no
+                                                                                         // fault, yet changed
+        {EXITING, "4", full - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry == CHECKED ? "checked" : "exiting") + ", " + c.threads +
+                     " threads, shrunk to " + std::to_string(c.size));
+        const Outcome outcome = readWhileShrunk(dir, c.entry, c.threads, c.size);
+        ASSERT_TRUE(outcome.shrunk) << "the child was never caught with the file mapped";
+        EXPECT_TRUE(outcome.exited) << "ended by signal " << -outcome.status;
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(c.entry == CHECKED ? outcome.out : outcome.err, message);
+        EXPECT_EQ(c.entry == CHECKED ? outcome.err : outcome.out, "");
+    }
+}
+
+// The program's own handler: 42 when the bus error came through the
+// library's handler (installed at the time), 43 when straight.
+void ownHandler(int) {
+    struct sigaction current;
+    sigaction(SIGBUS, nullptr, &current);
+    _exit(current.sa_handler == ownHandler ? 43 : 42);
+}
+
+// A bus error in a mapping of the program's own, while the library reads a
+// file on another thread, goes to the handler the program installed; after
+// the read that handler is in place again.
+TEST(ChangedFiles, OtherBusErrorsReachTheProgramsHandler) {
+    TempDir dir;
+    const std::string large = dir.write("large.obj", largeText());
+    const std::string own = dir.write("own.bin", std::string(1 << 16, 'x'));
+    EXPECT_EXIT(
+        {
+            struct sigaction action = {};
+            action.sa_handler = ownHandler;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGBUS, &action, nullptr);
+
+            // Before and after a read, the program's handler is the one.
+            KivModel* model = kivReadOBJ(large.c_str());
+            kivDeleteModel(model);
+            struct sigaction current;
+            sigaction(SIGBUS, nullptr, &current);
+            if (current.sa_handler != ownHandler) _exit(2);
+
+            const int fd = open(own.c_str(), O_RDONLY);
+            const char* mine = static_cast<const char*>(mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0));
+            if (fd < 0 || mine == MAP_FAILED || truncate(own.c_str(), 0) != 0) _exit(3);
+            std::atomic<bool> done{false};
+            std::thread reader([&] {
+                while (!done) kivDeleteModel(kivReadOBJ(large.c_str()));
+            });
+            // A read under way: the file mapped, the library's handler in
+            // place.
+            for (;;) {
+                if (!mapsFile(getpid(), large)) continue;
+                sigaction(SIGBUS, nullptr, &current);
+                if (current.sa_handler != ownHandler) break;
+            }
+            const volatile char* touch = mine + 4096;
+            const char byte = *touch;  // past the end of the program's own file
+            done = true;
+            reader.join();
+            _exit(byte == 'x' ? 4 : 5);
+        },
+        testing::ExitedWithCode(42), "");
+}
+
+}  // namespace
+
+#else
+
+TEST(ChangedFiles, FileShrunkDuringTheReadFailsWithAMessage) { GTEST_SKIP() << "needs fork and /proc (Linux)"; }
+
+#endif
