@@ -122,9 +122,14 @@ TEST(ChangedFiles, FileShrunkDuringTheReadFailsWithAMessage) {
         off_t size;  // what the file is shrunk to
     };
     const Case cases[] = {
-        {CHECKED, "1", 1000},      {CHECKED, "4", 1000},     {EXITING, "1", 1000},      {EXITING, "4", 1000},
-        {CHECKED, "1", full / 2},  {CHECKED, "4", full / 2}, {CHECKED, "1", full - 10},  // within the last page: no
-                                                                                         // fault, yet changed
+        {CHECKED, "1", 1000},
+        {CHECKED, "4", 1000},
+        {EXITING, "1", 1000},
+        {EXITING, "4", 1000},
+        {CHECKED, "1", full / 2},
+        {CHECKED, "4", full / 2},
+        {CHECKED, "1", full - 10},  // within the last page: no
+                                    // fault, yet changed
         {EXITING, "4", full - 10},
     };
     for (const Case& c : cases) {
@@ -177,7 +182,8 @@ TEST(ChangedFiles, OtherBusErrorsReachTheProgramsHandler) {
             });
             // A read under way: the file mapped, the library's handler in
             // place.
-            for (;;) {
+            for (int look = 0;; ++look) {
+                if (look == 1000000) _exit(6);
                 if (!mapsFile(getpid(), large)) continue;
                 sigaction(SIGBUS, nullptr, &current);
                 if (current.sa_handler != ownHandler) break;
