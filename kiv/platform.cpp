@@ -32,7 +32,6 @@
 #else
 #define KIV_WIN32 0
 #define KIV_POSIX 0
-#include <cstdio>
 #endif
 
 namespace kiv::internal {
@@ -220,6 +219,8 @@ bool isRegularFile(const char* path) {
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::FILE* openStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+
 const char* mapFile(const OpenFile& file, size_t length) {
     void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, static_cast<int>(file.handle), 0);
     if (map == MAP_FAILED) return nullptr;
@@ -379,6 +380,16 @@ bool isRegularFile(const char* path) {
     return regular;
 }
 
+std::FILE* openStream(const char* path, const char* mode) {
+    wchar_t* wide = widePath(path);
+    if (!wide) return std::fopen(path, mode);
+    wchar_t wideMode[8] = {};
+    for (int i = 0; i < 7 && mode[i]; ++i) wideMode[i] = static_cast<wchar_t>(mode[i]);
+    std::FILE* stream = _wfopen(wide, wideMode);
+    std::free(wide);
+    return stream;
+}
+
 // Windows refuses to shrink a file while a view of it is mapped, so a
 // mapping needs no guard here.
 const char* mapFile(const OpenFile& file, size_t length) {
@@ -491,6 +502,8 @@ bool isRegularFile(const char* path) {
     if (stream) std::fclose(stream);
     return stream != nullptr;
 }
+
+std::FILE* openStream(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 const char* mapFile(const OpenFile& file, size_t length) {
     (void)file;

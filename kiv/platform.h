@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace kiv::internal {
 
@@ -39,6 +40,11 @@ void closeFile(OpenFile* file);
 // Whether `path` names a regular file (neither a directory nor a device nor
 // a pipe).
 bool isRegularFile(const char* path);
+
+// `path` opened as a C stream in binary mode, `mode` "rb" or "wb" (bytes
+// go in and out as they are, no line ends translated); null when it cannot
+// be, with errno set.
+std::FILE* openStream(const char* path, const char* mode);
 
 // ---------------------------------------------------------------------------
 // Mappings

@@ -12,6 +12,7 @@
 
 #include "allocate.h"
 #include "message.h"
+#include "platform.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ unsigned char* refuse(std::FILE* file, const char* filename, const char* reason)
 }  // namespace
 
 unsigned char* kivReadPPM(const char* filename, int* width, int* height) {
-    std::FILE* file = std::fopen(filename, "rb");
+    std::FILE* file = kiv::internal::openStream(filename, "rb");
     if (!file) {
         // In perror's words: the name, a colon and the reason (the reason
         // alone for an empty name).

@@ -19,6 +19,7 @@
 #include "kiv/kiv.h"
 #include "mode_rules.h"
 #include "paths.h"
+#include "platform.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ OpenResult openOutput(Output& out, const char* path, const char* function, KivEr
     out.buffer =
         static_cast<char*>(kiv::internal::allocateArray(bufferSize, 1, 0, function, "the output buffer", error));
     if (!out.buffer) return OUTPUT_NO_ROOM;
-    out.file = std::fopen(path, "w");
+    out.file = kiv::internal::openStream(path, "wb");
     if (!out.file) {
         std::free(out.buffer);
         return OUTPUT_UNOPENED;
