@@ -22,7 +22,7 @@ for task in 'read()' kivReadOBJ 'kivParseOBJ (text in memory)' 'kivFacetNormals+
             kivSphereMapTexCoords kivWriteOBJ 'fprintf("%f") writer' kivWeldVertices 'plain quadratic scan'; do
     grep -qF " $task " "$work/table.txt" || fail "no row for $task"
 done
-for input in torus_vtn.obj quads_v.obj scene.obj; do
+for input in torus_vtn.obj quads_v.obj scene.obj libraries.obj; do
     grep -q "^$input .*kivReadOBJ" "$work/table.txt" || fail "no kivReadOBJ row for $input"
 done
 for input in torus_vtn.obj quads_v.obj; do

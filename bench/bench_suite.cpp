@@ -966,8 +966,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string torus = options.inputs + "/torus_vtn.obj", quads = options.inputs + "/quads_v.obj";
-    std::string scene = options.inputs + "/scene.obj";
-    for (const std::string& path : {torus, quads, scene})
+    std::string scene = options.inputs + "/scene.obj", libraries = options.inputs + "/libraries.obj";
+    for (const std::string& path : {torus, quads, scene, libraries})
         if (!fileExists(path)) {
             std::fprintf(stderr, "bench_suite: missing input \"%s\" (make it with make_bench_inputs)\n", path.c_str());
             return 2;
@@ -1003,6 +1003,7 @@ int main(int argc, char** argv) {
     ReadFigures torusfigures = readFile(torus);
     ReadFigures quadsfigures = readFile(quads);
     readFile(scene);
+    readFile(libraries);
     if (!options.models.empty())
         for (const std::string& path : objFilesIn(options.models)) readFile(path);
     std::vector<ThreadRow> torusthreads = threadScaling(torus);

@@ -158,6 +158,27 @@ void writeScene(const std::string& objpath, const std::string& mtlpath, unsigned
     closeOutput(file, objpath);
 }
 
+// One triangle under `lines` mtllib lines that all name one library of
+// `materials` materials, as files joined from many parts name their library
+// again and again.
+void writeLibraries(const std::string& objpath, const std::string& mtlpath, unsigned lines, unsigned materials) {
+    FILE* mtl = openOutput(mtlpath);
+    std::fprintf(mtl, "# Blender-style materials\n");
+    for (unsigned m = 0; m < materials; ++m) {
+        double t = double(m) / materials;
+        std::fprintf(mtl, "\nnewmtl Material %06u\nNs 250.000000\nKa 1.000000 1.000000 1.000000\n", m);
+        std::fprintf(mtl, "Kd %f 0.500000 %f\nKs 0.500000 0.500000 0.500000\n", t, 1 - t);
+        std::fprintf(mtl, "Ke 0.000000 0.000000 0.000000\nNi 1.450000\nd 1.000000\nillum 2\n");
+    }
+    closeOutput(mtl, mtlpath);
+
+    FILE* file = openOutput(objpath);
+    const char* slash = std::strrchr(mtlpath.c_str(), '/');
+    for (unsigned i = 0; i < lines; ++i) std::fprintf(file, "mtllib %s\n", slash ? slash + 1 : mtlpath.c_str());
+    std::fprintf(file, "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Material %06u\nf 1 2 3\n", materials / 2);
+    closeOutput(file, objpath);
+}
+
 // Grid sides for about `cells` cells with rings = 2 x sides, at least 3 x 3.
 void gridFor(double cells, unsigned* rings, unsigned* sides) {
     double s = std::sqrt(cells / 2.0);
@@ -189,5 +210,7 @@ int main(int argc, char** argv) {
     writeQuads(dir + "/quads_v.obj", rings, sides);
     gridFor(500 * scale, &rings, &sides);  // 100 objects of 2 triangles a cell
     writeScene(dir + "/scene.obj", dir + "/scene.mtl", rings, sides);
+    const unsigned materials = unsigned(40000 * scale) < 1 ? 1 : unsigned(40000 * scale);
+    writeLibraries(dir + "/libraries.obj", dir + "/libraries.mtl", 1000, materials);
     return 0;
 }
