@@ -220,6 +220,8 @@ bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, Kiv
         model->materialcount = 0;
         if (!kivReadMTLChecked(model, name, error)) {
             if (!found) std::free(entry.name);
+            // A library that changed while it was read may have left a table.
+            releaseMaterials(model->materials, model->materialcount);
             model->materials = held;
             model->materialcount = heldcount;
             return false;
