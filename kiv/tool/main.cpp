@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kivtool.h"
+#include "system.h"
 
 namespace {
 
@@ -89,7 +90,16 @@ unsigned int modeOf(const std::vector<std::string>& names) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int systemArgc, char** systemArgv) {
+    binaryStandardStreams();
+    // The words as UTF-8, the form the library takes its paths in.
+    std::vector<std::string> words = commandLineWords(systemArgc, systemArgv);
+    std::vector<char*> wordPointers;
+    for (std::string& word : words) wordPointers.push_back(&word[0]);
+    wordPointers.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    char** argv = wordPointers.data();
+
     CLI::App app{"Inspect, check and repair Wavefront OBJ files with the kiv library.", "kivtool"};
     app.set_version_flag("--version", "kivtool " KIV_VERSION_STRING);
     app.require_subcommand(1);

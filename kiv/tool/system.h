@@ -44,6 +44,33 @@ const char* kindName(FileKind kind);
 // The text of a symbolic link.
 bool readLink(const std::string& path, std::string* target);
 
+// Whether a link's text names its target from the root (or a drive) rather
+// than from the link's directory.
+bool isAbsolutePath(const std::string& path);
+
+// The directory part of a path, "" or ending in its separator: up to the
+// last '/' (on Windows also '\\', or a drive's "C:").
+std::string directoryPart(const std::string& path);
+
+// The names in a directory ("" for the current one), without "." and "..";
+// none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& directory);
+
+// Makes a directory; on failure returns the errno.
+int makeDirectory(const std::string& path);
+
+// Removes a file or a directory with everything in it; a symbolic link
+// inside is removed, not followed. Failures are ignored.
+void removeTree(const std::string& path);
+
+// The command line's words as UTF-8 (Windows hands main the words in the
+// code page of the moment).
+std::vector<std::string> commandLineWords(int argc, char** argv);
+
+// Standard output and error as bytes: on Windows, no "\r" added before each
+// "\n", so the tool prints the same bytes everywhere.
+void binaryStandardStreams();
+
 // The process's id, and whether the process of an id no longer exists.
 long processId();
 bool processIsGone(long id);

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "kivtool.h"
 #include "system.h"
@@ -38,7 +37,8 @@ std::string failure(const std::string& path, const char* reason) {
     return "kivtool: can't write \"" + path + "\": " + reason;
 }
 
-std::string directoryOf(const std::string& path) {
+// The directory the library takes a path's library from.
+std::string libraryDirectoryOf(const std::string& path) {
     char* directory = kivDirectoryOf(path.c_str());
     std::string text = directory;
     std::free(directory);
@@ -55,7 +55,7 @@ bool followLinks(std::string path, std::string* target) {
         }
         std::string text;
         if (!readLink(path, &text)) break;
-        path = text[0] == '/' ? text : directoryOf(path) + text;
+        path = isAbsolutePath(text) ? text : directoryPart(path) + text;
     }
     return false;
 }
@@ -94,17 +94,12 @@ long scratchOwner(const std::string& name) {
 // directories of the tool's own pattern, owned by this user, whose process
 // is gone.
 void removeDeadScratch(const std::string& directory) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
-    if (error) return;
-    for (const auto& entry : entries) {
-        std::string name = entry.path().filename().string();
+    for (const std::string& name : namesIn(directory)) {
         long pid = scratchOwner(name);
         if (pid <= 0 || pid == processId() || !processIsGone(pid)) continue;
         FileFacts facts = fileFacts(directory + name, false);
         if (facts.kind != FILE_DIRECTORY || !facts.ours) continue;
-        std::error_code ignored;
-        std::filesystem::remove_all(directory + name, ignored);
+        removeTree(directory + name);
     }
 }
 
@@ -118,8 +113,7 @@ std::string realNames(std::string message, const Scratch& scratch) {
 }
 
 void removeScratch(const Scratch& scratch) {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch.root, ignored);
+    removeTree(scratch.root);
     forgetOnSignal();
 }
 
@@ -139,10 +133,8 @@ int makeScratch(Scratch& scratch, const std::string& name, const std::string& li
     }
     releaseSignals();
     if (error != 0) return error;
-    std::error_code made;
-    std::filesystem::create_directory(scratch.fresh, made);
-    if (!made) std::filesystem::create_directory(scratch.kept, made);
-    return made ? made.value() : 0;
+    error = makeDirectory(scratch.fresh);
+    return error != 0 ? error : makeDirectory(scratch.kept);
 }
 
 // A failure's message is placed in `path`, the output as the caller named it.
@@ -174,7 +166,7 @@ bool writeModelReplacing(KivModel* model, const std::string& path, const std::st
         return false;
     }
     Scratch scratch;
-    scratch.directory = directoryOf(target);
+    scratch.directory = directoryPart(target);
     std::string name = target.substr(scratch.directory.size());
     if (name.empty()) {
         *message = failure(path, "no file name");
@@ -186,7 +178,7 @@ bool writeModelReplacing(KivModel* model, const std::string& path, const std::st
     // The files read: the model, and the library it named.
     FileFacts inputModel = fileFacts(input, true);
     FileFacts inputLibrary{};
-    if (model->libraryname) inputLibrary = fileFacts(directoryOf(input) + model->libraryname, true);
+    if (model->libraryname) inputLibrary = fileFacts(libraryDirectoryOf(input) + model->libraryname, true);
     if (sameFile(old, inputLibrary)) {
         *message = failure(path, ("it is the material library \"" + input + "\" reads").c_str());
         return false;
