@@ -6,15 +6,28 @@
 
 #include "kivtool.h"
 
+namespace {
+
+// ", 2 warnings" after a file's verdict when the library said anything about
+// it; the messages themselves are on standard error, each after the file.
+std::string warningCount(unsigned int count) {
+    if (count == 0) return std::string();
+    return ", " + std::to_string(count) + (count == 1 ? " warning" : " warnings");
+}
+
+}  // namespace
+
 int runCheck(const std::vector<std::string>& files) {
     int status = STATUS_DONE;
     for (const std::string& file : files) {
         KivError error{};
+        placeMessagesIn(file);
         KivModel* model = readModel(file, &error);
+        std::string warnings = warningCount(messagesPlaced());
         if (model && model->trianglecount > 0) {
-            std::printf("%s: ok (%u triangles)\n", file.c_str(), model->trianglecount);
+            std::printf("%s: ok (%u triangles)%s\n", file.c_str(), model->trianglecount, warnings.c_str());
         } else if (model) {
-            std::printf("%s: no triangles\n", file.c_str());
+            std::printf("%s: no triangles%s\n", file.c_str(), warnings.c_str());
             status = STATUS_FILE_FAILED;
         } else {
             std::printf("%s\n", placedMessage(file, error).c_str());

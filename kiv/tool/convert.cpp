@@ -116,6 +116,7 @@ int runConvert(const ConvertOptions& options) {
     printStatsHeading(stats);
     startStep(stats);
     KivError error{};
+    placeMessagesIn(options.input);
     KivModel* model = readModel(options.input, &error);
     if (!model) {
         std::fprintf(stderr, "%s\n", placedMessage(options.input, error).c_str());
@@ -139,6 +140,7 @@ int runConvert(const ConvertOptions& options) {
     // what the library has always written.
     if (!options.classic) mode |= KIV_EXACT;
     std::string message;
+    placeMessagesIn(options.output);
     bool written = writeModelReplacing(model, options.output, options.input, mode, &message);
     if (written) endStep(stats, "write", model);
     kivDeleteModel(model);

@@ -113,6 +113,7 @@ int runInfo(const InfoOptions& options) {
     bool first = true;
     for (const std::string& file : options.files) {
         KivError error{};
+        placeMessagesIn(file);
         KivModel* model = readModel(file, &error);
         if (!model) {
             // With --json every file gets its object, so that a script

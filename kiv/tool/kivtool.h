@@ -61,8 +61,16 @@ VertexRange vertexRange(const KivModel* model);
 void routeLibraryMessages();
 
 // Where a library message goes: standard error, after what the tool's
-// standard output holds so far.
+// standard output holds so far, as one line placed in the file being worked
+// on ("FILE: MESSAGE").
 void reportLibraryMessage(const KivMessage* message, void* user);
+
+// The file the library's messages are about from now on; the count of
+// messages placed in it starts at 0.
+void placeMessagesIn(const std::string& file);
+
+// The messages placed in the file since placeMessagesIn.
+unsigned int messagesPlaced();
 
 // kivReadOBJChecked.
 KivModel* readModel(const std::string& path, KivError* error);
@@ -70,6 +78,7 @@ KivModel* readModel(const std::string& path, KivError* error);
 // A library message as one line: without its line end, and with any control
 // character inside it written as an escape (\n, \x01).
 std::string messageLine(const KivError& error);
+std::string messageLine(const char* text);
 
 // The message placed in its file: "FILE:LINE: MESSAGE" when it has a line,
 // else "FILE: MESSAGE"; one line, as messageLine gives it.

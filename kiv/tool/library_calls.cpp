@@ -5,9 +5,27 @@
 
 void routeLibraryMessages() { kivSetMessageHandler(reportLibraryMessage, nullptr); }
 
+namespace {
+
+// The file the messages are about, and how many it got. kivtool calls the
+// library from its main thread alone, where the handler runs too.
+struct MessagePlace {
+    std::string file;
+    unsigned int count;
+};
+
+MessagePlace place{"kivtool", 0};
+
+}  // namespace
+
+void placeMessagesIn(const std::string& file) { place = {file, 0}; }
+
+unsigned int messagesPlaced() { return place.count; }
+
 void reportLibraryMessage(const KivMessage* message, void*) {
     std::fflush(stdout);
-    std::fputs(message->text, stderr);
+    ++place.count;
+    std::fprintf(stderr, "%s: %s\n", place.file.c_str(), messageLine(message->text).c_str());
 }
 
 KivModel* readModel(const std::string& path, KivError* error) { return kivReadOBJChecked(path.c_str(), error); }
@@ -27,8 +45,10 @@ VertexRange vertexRange(const KivModel* model) {
     return range;
 }
 
-std::string messageLine(const KivError& error) {
-    std::string text = error.message;
+std::string messageLine(const KivError& error) { return messageLine(error.message); }
+
+std::string messageLine(const char* message) {
+    std::string text = message;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     // A name quoted in the message may hold a line end or other control
     // characters of its own; they are spelled out to keep the report one line.

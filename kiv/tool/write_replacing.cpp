@@ -12,8 +12,6 @@
 // scratch directory goes in every case; its name holds the process id, so
 // that a later write into the same directory can remove the scratch of a
 // process that died (kill -9, a crash).
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>

@@ -342,7 +342,8 @@ TEST(KivtoolConvert, ModeChoosesWhatIsWrittenAndWarningsGoToStderr) {
         runKivtool({"convert", modelPath("dwarf_attack.obj"), dir.file("some.obj"), "--mode", "texture,material"});
     ASSERT_EQ(some.status, 0) << some.err;
     EXPECT_EQ(some.out, "");
-    EXPECT_NE(some.err.find("kivWriteOBJ() warning: texture coordinate output requested with no texture "
+    EXPECT_NE(some.err.find(dir.file("some.obj") +
+                            ": kivWriteOBJ() warning: texture coordinate output requested with no texture "
                             "coordinates defined."),
               std::string::npos)
         << some.err;

@@ -270,7 +270,8 @@ TEST(KivtoolInfo, NoticesOnStderrAndABadFileDoesNotStopTheRest) {
     EXPECT_EQ(json::parse(lines[1]), json({{"file", missing}, {"error", readMessage(missing)}, {"line", nullptr}}));
     EXPECT_EQ(json::parse(lines[2]), json({{"file", token}, {"error", readMessage(token)}, {"line", 2}}));
     EXPECT_EQ(json::parse(lines[3])["file"], modelPath("book.obj"));
-    EXPECT_NE(run.err.find("kivFindMaterial():  can't find material \"nowhere\"."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(unknown + ": kivFindMaterial():  can't find material \"nowhere\".\n"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find(missing + ": " + readMessage(missing) + "\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(token + ":2: " + readMessage(token) + "\n"), std::string::npos) << run.err;
 }
@@ -316,6 +317,23 @@ TEST(KivtoolCheck, ReportsEveryFileAndFailsWhenOneDoesNotRead) {
         EXPECT_EQ(lines[i], expected);
     }
     EXPECT_EQ(lines[2], token + ":2: kivFirstPass(): Unknown token \"vp\".");
+}
+
+// The library's messages about a file are counted on its line and shown on
+// standard error, each after the file's name.
+TEST(KivtoolCheck, WarningsAreCountedAndPlacedInTheirFile) {
+    TempDir dir;
+    std::string two = dir.write("two.obj", "v 0 0 0\nusemtl a\nf 1 1 1\ng b\nusemtl b\nf 1 1 1\n");
+    std::string one = dir.write("one.obj", "v 0 0 0\nusemtl a\nf 1 1 1\n");
+    std::string none = dir.write("none.obj", "v 0 0 0\nf 1 1 1\n");
+    std::string lines = dir.write("lines.obj", "v 0 0 0\nusemtl a\nl 1 1\n");
+    ProcessResult run = runKivtool({"check", two, one, none, lines});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, two + ": ok (2 triangles), 2 warnings\n" + one + ": ok (1 triangles), 1 warning\n" + none +
+                           ": ok (1 triangles)\n" + lines + ": no triangles, 1 warning\n");
+    const std::string notice = ": kivFindMaterial():  can't find material ";
+    EXPECT_EQ(run.err, two + notice + "\"a\".\n" + two + notice + "\"b\".\n" + one + notice + "\"a\".\n" + lines +
+                           notice + "\"a\".\n");
 }
 
 // A file without a triangle holds no model: it fails, whether the reader

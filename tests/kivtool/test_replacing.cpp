@@ -304,9 +304,11 @@ TEST(KivtoolReplace, KilledConvertsLeaveWholeFilesAndNoScratch) {
 
     const int signals[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP};
     std::mt19937 random(20);
-    std::uniform_int_distribution<long> moment(0, runMicroseconds * 6 / 5);
+    std::uniform_int_distribution<long> moment(0, runMicroseconds);
+    // At least 24 kills, of which 12 or more land while the convert runs; a
+    // busy machine that lets more finish first gets more tries.
     int cut = 0;
-    for (int attempt = 0; attempt < 24; ++attempt) {
+    for (int attempt = 0; attempt < 24 || (cut < 12 && attempt < 96); ++attempt) {
         int signal = signals[attempt % 4];
         SCOPED_TRACE("attempt " + std::to_string(attempt) + ", signal " + std::to_string(signal));
         TempDir dir;
@@ -330,7 +332,6 @@ TEST(KivtoolReplace, KilledConvertsLeaveWholeFilesAndNoScratch) {
         EXPECT_FALSE(hasScratch(dir.path));
         EXPECT_EQ(readFile(out), newModel);
     }
-    // Most kills land while the convert runs.
     EXPECT_GE(cut, 12);
 }
 
