@@ -113,10 +113,11 @@ int main(int systemArgc, char** systemArgv) {
                           "{\"file\", \"error\", \"line\"} (line null when the message has none)");
 
     std::vector<std::string> checkFiles;
-    CLI::App* checkCommand =
-        app.add_subcommand("check",
-                           "Read each file and say \"FILE: ok (N triangles)\", \"FILE: no triangles\" or why not "
-                           "(\"FILE:LINE: MESSAGE\" when the message has a line); status 1 when any is not ok.");
+    CLI::App* checkCommand = app.add_subcommand(
+        "check",
+        "Read each file and say \"FILE: ok (N triangles)\", \"FILE: no triangles\" or why not "
+        "(\"FILE:LINE: MESSAGE\" when the message has a line), with \", N warnings\" when the library "
+        "warned (the warnings on standard error, each after FILE); status 1 when any is not ok.");
     checkCommand->add_option("FILE", checkFiles, "OBJ files")->required();
 
     ConvertOptions convert;
