@@ -1,14 +1,13 @@
 #include "light_table.h"
 
-#include <GL/gl.h>
-
 #include "scene_state.h"
 
-// The ambient light is the light after GL_LIGHT1; the report's labels are the
-// program's established console output, spelling and spacing as they are.
+// The ambient light is OpenGL's light after the point light's; the report's
+// labels are the program's established console output, spelling and spacing
+// as they are.
 const LightRow lightRows[LIGHT_COUNT] = {
     {LIGHT_AMBIENT,
-     GL_LIGHT0 + 2,
+     2,
      &ambientLightOn,
      nullptr,
      0,
@@ -19,7 +18,7 @@ const LightRow lightRows[LIGHT_COUNT] = {
      "****** Ambient *****",
      {"Ambient red:", "Ambient blue:", "Ambient green:"}},
     {LIGHT_DIRECTIONAL,
-     GL_LIGHT0,
+     0,
      &directionalLightOn,
      directionalLightPosition,
      0,
@@ -30,7 +29,7 @@ const LightRow lightRows[LIGHT_COUNT] = {
      "****** Directional *****",
      {"Directional red:", "Directional blue:", "Directional green:"}},
     {LIGHT_POINT,
-     GL_LIGHT1,
+     1,
      &pointLightOn,
      pointLightPosition,
      1,
@@ -41,7 +40,7 @@ const LightRow lightRows[LIGHT_COUNT] = {
      "****** Point *****",
      {"Point red:", "Point  blue:", "Point  green:"}},
     {LIGHT_SPOT,
-     GL_LIGHT4,
+     4,
      &spotLightOn,
      spotLightPosition,
      1,

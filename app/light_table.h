@@ -6,8 +6,8 @@
 constexpr int LIGHT_COUNT = 4;
 
 struct LightRow {
-    int code;              // selection code, also the panel row's y (LIGHT_AMBIENT ...)
-    unsigned int glLight;  // the OpenGL light it is handed to
+    int code;     // selection code, also the panel row's y (LIGHT_AMBIENT ...)
+    int glLight;  // handed to OpenGL as light GL_LIGHT0 + glLight
     int* on;
     float* position;  // x, y, z, w; null for the ambient light
     float w;          // the w it is handed to OpenGL with

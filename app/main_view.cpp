@@ -34,31 +34,33 @@ void setSpotSettings(GLenum light) {
 // the lights set before it in this frame and the others as the frame before
 // left them.
 void setPositionedLight(const LightRow& light) {
+    const GLenum glLight = GL_LIGHT0 + light.glLight;
     if (*light.on != 1) {
-        glDisable(light.glLight);
+        glDisable(glLight);
         return;
     }
     light.position[3] = light.w;
-    setLightColours(light.glLight, light.ambient, light.diffuse, light.specular);
-    glLightfv(light.glLight, GL_POSITION, light.position);
-    glEnable(light.glLight);
+    setLightColours(glLight, light.ambient, light.diffuse, light.specular);
+    glLightfv(glLight, GL_POSITION, light.position);
+    glEnable(glLight);
     if (light.code == LIGHT_POINT) {
         drawPointLightMarker(light.position[0], light.position[1], light.position[2], 0.2f, false);
     } else if (light.code == LIGHT_SPOT) {
-        setSpotSettings(light.glLight);
+        setSpotSettings(glLight);
     }
 }
 
 void setAmbientLight(const LightRow& light) {
+    const GLenum glLight = GL_LIGHT0 + light.glLight;
     if (*light.on != 1) {
-        glDisable(light.glLight);
+        glDisable(glLight);
         return;
     }
     const float modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
-    glLightfv(light.glLight, GL_AMBIENT, light.ambient);
-    glLightfv(light.glLight, GL_DIFFUSE, light.diffuse);
-    glEnable(light.glLight);
+    glLightfv(glLight, GL_AMBIENT, light.ambient);
+    glLightfv(glLight, GL_DIFFUSE, light.diffuse);
+    glEnable(glLight);
 }
 
 // The positioned lights in table order, then the ambient light.
