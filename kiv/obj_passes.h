@@ -6,13 +6,14 @@
 // A pass over a stretch stores only inside the ranges it is given, and can
 // leave to its caller the lines whose effects reach past the stretch
 // (material libraries, group switches, material lookups), to be carried out
-// later in file order.
+// later in file order. Both follow the group rule of obj_groups.h.
 #ifndef KIV_OBJ_PASSES_H
 #define KIV_OBJ_PASSES_H
 
 #include <cstddef>
 
 #include "face_lines.h"
+#include "obj_groups.h"
 #include "read_mtl.h"
 #include "text_scan.h"
 
@@ -55,8 +56,8 @@ inline const char* readMaterialName(Scanner& s, char line[TOKEN_LIMIT + 1]) {
 
 enum DeferredKind {
     DEFERRED_LIBRARY,   // an mtllib line (counting pass)
-    DEFERRED_GROUP,     // a g line that may switch the current group
-    DEFERRED_MATERIAL,  // a usemtl line (filling pass)
+    DEFERRED_GROUP,     // a g line that may switch the current group (counting pass)
+    DEFERRED_MATERIAL,  // a usemtl line
 };
 
 // One line left to the caller. `at` is where the keyword ends, so that the
@@ -64,8 +65,11 @@ enum DeferredKind {
 struct DeferredLine {
     DeferredKind kind;
     const char* at;
-    size_t triangles;  // counting pass, group lines: triangles counted before it in the stretch
-    KivGroup* group;   // filling pass, group lines: the group it made current
+    size_t triangles;  // counting pass: triangles counted before it in the stretch
+    // Counting pass, group and usemtl lines: the group (by its number in
+    // order of creation) the faces after it land in, up to the next such
+    // line, as the caller decides it.
+    unsigned int decided;
 };
 
 // The lines a pass over a stretch leaves to its caller, in text order.
@@ -80,7 +84,7 @@ struct DeferredLines {
 };
 
 // Keeps a line; false when there is no room for it.
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, KivGroup* group);
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles);
 void releaseDeferred(DeferredLines& deferred);
 
 // ---------------------------------------------------------------------------
@@ -93,11 +97,11 @@ void releaseDeferred(DeferredLines& deferred);
 // current group's triangles are counted in `triangles` only, and given to
 // the group when another group becomes current or the lines end: its count
 // is then `groupbase`, what it held when it became current, plus the
-// triangles counted since `groupstart`. With `deferred` the mtllib and g
-// lines are kept there instead of read: no library is read, no group
-// created or counted (the current group is null), and a failure leaves the
-// error record alone. `libraries` holds the libraries read so far, each
-// read once.
+// triangles counted since `groupstart`; `rule` gives each face its group.
+// With `deferred` the mtllib, g and usemtl lines are kept there instead of
+// read: no library is read, no group created or counted (the current group
+// and the rule are null), and a failure leaves the error record alone.
+// `libraries` holds the libraries read so far, each read once.
 struct CountState {
     size_t vertices, normals, texcoords, triangles;
     KivGroup* group;  // current group
@@ -105,6 +109,7 @@ struct CountState {
     size_t groupstart;
     DeferredLines* deferred;
     LibrariesRead* libraries;
+    GroupRule* rule;
 };
 
 // Gives `group`, which held `base` triangles when it became current, the
@@ -133,7 +138,6 @@ struct FillState {
     unsigned int vertices, normals, texcoords;  // elements stored so far
     unsigned int triangles;                     // the next triangle's number
     KivGroup* group;                            // current group, null when the model has none
-    unsigned int material;                      // current material
 };
 
 // Where the stores of elements must stop: the numbers of the first ones past
@@ -164,12 +168,28 @@ struct Filling {
     // Elements and triangles met that found no room inside the ends (the
     // passes disagree on a malformed line), and so were not stored.
     size_t refused;
-    DeferredLines* deferred;  // when given, the usemtl lines and group switches go there
+    // The group rule and the materials by name, over the whole text.
+    GroupRule* rule;
+    const MaterialIndex* materials;
+    // A stretch whose groups its caller decided: the usemtl lines go to
+    // `deferred`, the faces after each g or usemtl line to the group its
+    // kept line (from `kept` to `keptend`) names in `groups` (the list, in
+    // its order, of `groupcount` groups); `misled` when a line and the kept
+    // ones disagree.
+    DeferredLines* deferred;
+    const DeferredLine* kept;
+    const DeferredLine* keptend;
+    KivGroup* groups;
+    unsigned int groupcount;
+    bool misled;
 };
 
 // A filling of `model` (its arrays allocated) from the start of the text,
-// stores up to its counts, every line carried out at once.
-Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error);
+// stores up to its counts, every line carried out at once by `rule` (a
+// filling rule, or null for a stretch whose groups are decided) and with
+// `materials`.
+Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, GroupRule* rule,
+                     const MaterialIndex* materials);
 
 // Fills from the lines of s from s.p to s.end, from f.state on.
 bool fillLines(Filling& f, Scanner& s, NoteReader& notes);

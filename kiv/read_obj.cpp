@@ -168,7 +168,7 @@ bool countHolds(const KivModel* model, size_t count, const char* what, KivError*
 
 namespace kiv::internal {
 
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, KivGroup* group) {
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles) {
     if (deferred.count == deferred.capacity) {
         size_t capacity = deferred.capacity ? 2 * deferred.capacity : 64;
         DeferredLine* grown = static_cast<DeferredLine*>(
@@ -177,14 +177,14 @@ bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_
         deferred.lines = grown;
         deferred.capacity = capacity;
     }
-    deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, group};
+    deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, 0};
     return true;
 }
 
 // A g line kept for the caller, unless it repeats the one kept before it.
 KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name) {
     if (deferred.grouped && std::strcmp(deferred.lastgroup, name) == 0) return true;
-    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles, nullptr)) return false;
+    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles)) return false;
     std::strcpy(deferred.lastgroup, name);
     deferred.grouped = true;
     return true;
@@ -205,6 +205,18 @@ bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size
         return false;
     }
     group->trianglecount = static_cast<unsigned int>(count);
+    return true;
+}
+
+// The counting moves from `group` to `chosen` (when they differ) after
+// `triangles`: the one settled, the other counted from there.
+KIV_NOINLINE bool switchCounting(const KivModel* model, KivGroup*& group, KivGroup* chosen, unsigned int& groupbase,
+                                 size_t& groupstart, size_t triangles, KivError* error) {
+    if (chosen == group) return true;
+    if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
+    group = chosen;
+    groupbase = group->trianglecount;
+    groupstart = triangles;
     return true;
 }
 
@@ -250,7 +262,7 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             const char* at = s.p;
             const char* name = readNameArgument(s, line);
             if (state.deferred) {
-                if (!deferLine(*state.deferred, DEFERRED_LIBRARY, at, 0, nullptr)) return false;
+                if (!deferLine(*state.deferred, DEFERRED_LIBRARY, at, 0)) return false;
                 break;
             }
             if (!useLibrary(model, state.libraries, name, error)) return false;
@@ -263,18 +275,30 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
                 if (!deferGroup(*state.deferred, at, triangles, line)) return false;
                 break;
             }
-            // Consecutive blocks of one group, or a g line repeating the
-            // current group, need no walk over the list.
+            // A g line naming the current group's name changes nothing the
+            // rule decides (a face would land in the same group).
             if (std::strcmp(group->name, line) != 0) {
-                if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
-                group = ensureGroup(model, line, "kivReadOBJ", error);
-                if (!group) return false;
-                groupbase = group->trianglecount;
-                groupstart = triangles;
+                if (!groupLine(*state.rule, line, error) ||
+                    !switchCounting(model, group, currentGroup(*state.rule), groupbase, groupstart, triangles, error))
+                    return false;
+            }
+            break;
+        }
+        case 'u': {
+            const char* at = s.p;
+            const char* name = readMaterialName(s, line);
+            if (state.deferred) {
+                if (!deferLine(*state.deferred, DEFERRED_MATERIAL, at, triangles)) return false;
+            } else if (!materialLine(*state.rule, name, 0, error)) {
+                return false;
             }
             break;
         }
         case 'f':
+            if (state.rule && !state.rule->settled &&
+                (!decideFace(*state.rule, error) ||
+                 !switchCounting(model, group, currentGroup(*state.rule), groupbase, groupstart, triangles, error)))
+                return false;
             do {
                 size_t added;
                 PlainLine plain;
@@ -288,7 +312,7 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
                 triangles += added;
             } while (nextFaceLine(s));
             break;
-        default:  // '#', 'u' and everything else
+        default:  // '#' and everything else
             skipLine(s);
             break;
         }
@@ -298,8 +322,8 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
         groupbase = group->trianglecount;
         groupstart = triangles;
     }
-    state = CountState{vertices,  normals,    texcoords,      triangles,      group,
-                       groupbase, groupstart, state.deferred, state.libraries};
+    state = CountState{vertices,  normals,    texcoords,      triangles,       group,
+                       groupbase, groupstart, state.deferred, state.libraries, state.rule};
     return true;
 }
 
@@ -333,13 +357,17 @@ namespace {
 // The counting pass over the whole text, into the model.
 bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceNotes* notes) {
     Scanner s{text, pastByteOrderMark(text, length), text + length};
-    KivGroup* first = ensureGroup(model, "default", "kivReadOBJ", error);
-    if (!first) return false;
+    GroupRule rule;
     LibrariesRead libraries{nullptr, 0, 0, 0, 0};
-    CountState state{0, 0, 0, 0, first, first->trianglecount, 0, nullptr, &libraries};
-    bool counted = countLines(model, s, state, notes, error);
+    bool counted = startCountingRule(rule, model, error);
+    if (counted) {
+        KivGroup* first = currentGroup(rule);
+        CountState state{0, 0, 0, 0, first, first->trianglecount, 0, nullptr, &libraries, &rule};
+        counted = countLines(model, s, state, notes, error) && finishCount(model, state, error);
+    }
     releaseLibraries(libraries);
-    return counted && finishCount(model, state, error);
+    releaseRule(rule);
+    return counted;
 }
 
 // ---------------------------------------------------------------------------
@@ -548,15 +576,51 @@ float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int 
     return array + static_cast<size_t>(width) * stored;
 }
 
+// In a stretch whose groups are decided: the group the kept line of the g or
+// usemtl line whose keyword ends at `at` names, or for a g line that
+// repeats the current group's name (which the counting may not keep), the
+// current one.
+void takeDecision(Filling& f, DeferredKind kind, const char* at, const char* name) {
+    const DeferredLine* kept = f.kept;
+    while (kept < f.keptend && kept->kind == DEFERRED_LIBRARY) ++kept;
+    if (kept < f.keptend && kept->at == at && kept->kind == kind) {
+        f.state.group = &f.groups[f.groupcount - 1 - kept->decided];
+        f.kept = kept + 1;
+    } else if (kind != DEFERRED_GROUP || !f.state.group || std::strcmp(f.state.group->name, name) != 0) {
+        f.misled = true;
+    }
+}
+
 // The material a usemtl line names, looked up at once or, for a stretch that
-// leaves it to its caller, kept (the material then stays as it was: it
-// decides nothing in the stretch). False when there is no room to keep it.
+// leaves it to its caller, kept. False when there is no room to keep it, or
+// no memory for the rule.
 KIV_NOINLINE bool useMaterial(Filling& f, const char* at, const char* name) {
-    if (!f.deferred) {
-        f.state.material = kivFindMaterial(f.model, name);
+    if (!f.rule) {
+        takeDecision(f, DEFERRED_MATERIAL, at, name);
+        return deferLine(*f.deferred, DEFERRED_MATERIAL, at, 0);
+    }
+    return materialLine(*f.rule, name, findMaterial(*f.materials, f.model, name, true), f.error);
+}
+
+// A g line: the group the rule or the decisions make current. A g line the
+// counting pass did not see (the passes disagree on a malformed line) names
+// no group: the current one stays.
+KIV_NOINLINE bool useGroup(Filling& f, const char* at, const char* name) {
+    if (!f.rule) {
+        takeDecision(f, DEFERRED_GROUP, at, name);
         return true;
     }
-    return deferLine(*f.deferred, DEFERRED_MATERIAL, at, 0, nullptr);
+    if (f.state.group && std::strcmp(f.state.group->name, name) == 0) return true;
+    if (!groupLine(*f.rule, name, f.error)) return false;
+    f.state.group = currentGroup(*f.rule);
+    return true;
+}
+
+// The group the rule gives the faces from here to the next g or usemtl line.
+KIV_NOINLINE bool chooseFaceGroup(Filling& f) {
+    if (!decideFace(*f.rule, f.error)) return false;
+    f.state.group = currentGroup(*f.rule);
+    return true;
 }
 
 }  // namespace
@@ -604,24 +668,16 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
             const char* at = s.p;
             const char* name = readMaterialName(s, line);
             if (!useMaterial(f, at, name)) return false;
-            if (state.group) state.group->material = state.material;
             break;
         }
         case 'g': {
+            const char* at = s.p;
             readGroupName(s, line);
-            KivGroup* found =
-                state.group && std::strcmp(state.group->name, line) == 0 ? state.group : kivLookupGroup(model, line);
-            // A g line the counting pass did not see (the passes disagree on a
-            // malformed line) names no group: the current one stays.
-            if (found) {
-                if (f.deferred && found != state.group && !deferLine(*f.deferred, DEFERRED_GROUP, nullptr, 0, found))
-                    return false;
-                state.group = found;
-                state.group->material = state.material;
-            }
+            if (!useGroup(f, at, line)) return false;
             break;
         }
         case 'f':
+            if (f.rule && !f.rule->settled && !chooseFaceGroup(f)) return false;
             f.faceat = token.text;
             do {
                 if (notes.covers(s.p) && readNotedFace(f, s, notes.form, face)) {
@@ -660,27 +716,43 @@ void warnDropped(const KivModel* model, const char* text, const Dropped& dropped
 bool secondPass(KivModel* model, const char* text, size_t length, KivError* error, const FaceNotes* notes) {
     Scanner s{text, pastByteOrderMark(text, length), text + length};
     NoteReader reader = readNotes(notes, text);
-    Filling f = startFilling(model, &s, error);
-    if (!fillLines(f, s, reader)) return false;
-    finishFill(model, text, f.state.triangles, f.dropped);
-    return true;
+    MaterialIndex materials;
+    indexMaterials(materials, model);
+    GroupRule rule;
+    bool filled = startFillingRule(rule, model, error);
+    if (filled) {
+        Filling f = startFilling(model, &s, error, &rule, &materials);
+        filled = fillLines(f, s, reader);
+        if (filled) finishFill(model, text, f.state.triangles, f.dropped);
+    }
+    releaseRule(rule);
+    releaseMaterials(materials);
+    return filled;
 }
 
 }  // namespace
 
 namespace kiv::internal {
 
-Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error) {
+Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, GroupRule* rule,
+                     const MaterialIndex* materials) {
     return Filling{model,
                    scanner,
                    error,
-                   FillState{0, 0, 0, 0, kivLookupGroup(model, "default"), 0},
+                   FillState{0, 0, 0, 0, rule ? currentGroup(*rule) : nullptr},
                    FillEnds{model->vertexcount, model->normalcount, model->texcoordcount},
                    scanner->begin,
                    Dropped{0, 0, nullptr},
                    indexLimits(model->vertexcount, model->texcoordcount, model->normalcount),
                    0,
-                   nullptr};
+                   rule,
+                   materials,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   0,
+                   false};
 }
 
 void finishFill(KivModel* model, const char* text, unsigned int triangles, const Dropped& dropped) {

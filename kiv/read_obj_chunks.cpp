@@ -193,7 +193,8 @@ struct FillTask {
     FillState state;
     Dropped dropped;
     size_t refused;
-    DeferredLines lines;
+    bool misled;          // met a g or usemtl line the merge did not decide
+    DeferredLines lines;  // its usemtl lines
 };
 
 struct ChunkedRead {
@@ -211,6 +212,8 @@ struct ChunkedRead {
     size_t taskcount;
     KivGroup* shadows;
     LibrariesRead libraries;  // the merge's mtllib lines, each library read once
+    GroupRule rule;           // the merge's, which decides every group
+    MaterialIndex materials;  // the model's, once the merge has read the libraries
 };
 
 void noteFailure(std::atomic<size_t>& failed, size_t index) {
@@ -225,7 +228,7 @@ void countChunk(void* context, size_t index) {
     if (index > read.failed.load(std::memory_order_relaxed)) return;
     Scanner s{read.text, chunk.begin, chunk.end};
     chunk.notes.last = chunk.begin;
-    chunk.tally = CountState{0, 0, 0, 0, nullptr, 0, 0, &chunk.lines, nullptr};
+    chunk.tally = CountState{0, 0, 0, 0, nullptr, 0, 0, &chunk.lines, nullptr, nullptr};
     chunk.counted = countLines(read.model, s, chunk.tally, &chunk.notes, nullptr);
     if (!chunk.counted) noteFailure(read.failed, index);
 }
@@ -244,9 +247,43 @@ bool addShare(ChunkedRead& read, unsigned int group, size_t triangles) {
     return true;
 }
 
-// While the merge runs, a group's trianglecapacity holds its number in order
-// of creation; allocating the lists gives it its meaning.
-unsigned int groupNumber(const KivGroup* group) { return group->trianglecapacity; }
+// The merge's place in the counting: the current group (its number in
+// order of creation is the rule's current entry), what it held when it
+// became current and where its triangles began, and where the faces since
+// the last g or usemtl line began.
+struct Merge {
+    ChunkedRead& read;
+    KivError* error;
+    bool* room;
+    KivGroup* group;
+    unsigned int groupbase;
+    size_t groupstart;
+    size_t segment;
+};
+
+// The current group as the rule now gives it, from triangle `at` on.
+bool followRule(Merge& m, size_t at) {
+    KivGroup* chosen = currentGroup(m.read.rule);
+    if (chosen == m.group) return true;
+    if (!settleGroup(m.read.model, m.group, m.groupbase, at - m.groupstart, m.error)) return false;
+    m.group = chosen;
+    m.groupbase = chosen->trianglecount;
+    m.groupstart = at;
+    return true;
+}
+
+// The faces from the segment's start to triangle `at`: their group decided
+// as the rule decides a face there, their share counted, and the group
+// noted in `decided` for the filling.
+bool closeSegment(Merge& m, size_t at, unsigned int* decided) {
+    if (at > m.segment) {
+        if (!decideFace(m.read.rule, m.error) || !followRule(m, m.segment)) return false;
+        if (!addShare(m.read, m.read.rule.current, at - m.segment)) *m.room = false;
+    }
+    *decided = m.read.rule.current;
+    m.segment = at;
+    return true;
+}
 
 // The counting pass's lines left by the chunks, met in file order as the
 // pass over the whole text meets them, and its ending. False with `error`
@@ -255,12 +292,10 @@ unsigned int groupNumber(const KivGroup* group) { return group->trianglecapacity
 bool mergeCounts(ChunkedRead& read, KivError* error, bool* room) {
     KivModel* model = read.model;
     *room = true;
-    KivGroup* group = ensureGroup(model, "default", "kivReadOBJ", error);
-    if (!group) return false;
-    group->trianglecapacity = 0;
-    unsigned int groupbase = group->trianglecount;
-    size_t groupstart = 0;
-    CountState totals{0, 0, 0, 0, nullptr, 0, 0, nullptr, nullptr};
+    if (!startCountingRule(read.rule, model, error)) return false;
+    KivGroup* first = currentGroup(read.rule);
+    Merge m{read, error, room, first, first->trianglecount, 0, 0};
+    CountState totals{0, 0, 0, 0, nullptr, 0, 0, nullptr, nullptr, nullptr};
     char line[TOKEN_LIMIT + 1];
     for (size_t k = 0; k < read.chunkcount; ++k) {
         Chunk& chunk = read.chunks[k];
@@ -269,38 +304,36 @@ bool mergeCounts(ChunkedRead& read, KivError* error, bool* room) {
         chunk.normals = static_cast<unsigned int>(totals.normals);
         chunk.texcoords = static_cast<unsigned int>(totals.texcoords);
         chunk.triangles = static_cast<unsigned int>(totals.triangles);
-        chunk.startgroup = groupNumber(group);
         chunk.firstshare = read.sharecount;
-        size_t segment = totals.triangles;  // where the current group's triangles in this chunk begin
+        m.segment = totals.triangles;
+        unsigned int* decided = &chunk.startgroup;
         for (size_t i = 0; i < chunk.lines.count; ++i) {
-            const DeferredLine& kept = chunk.lines.lines[i];
+            DeferredLine& kept = chunk.lines.lines[i];
             Scanner s{read.text, kept.at, read.end};
             if (kept.kind == DEFERRED_LIBRARY) {
                 if (!useLibrary(model, &read.libraries, readNameArgument(s, line), error)) return false;
                 continue;
             }
-            readGroupName(s, line);
-            if (std::strcmp(group->name, line) == 0) continue;
             const size_t at = totals.triangles + kept.triangles;
-            if (!settleGroup(model, group, groupbase, at - groupstart, error)) return false;
-            if (!addShare(read, groupNumber(group), at - segment)) *room = false;
-            segment = at;
-            const unsigned int before = model->groupcount;
-            group = ensureGroup(model, line, "kivReadOBJ", error);
-            if (!group) return false;
-            if (model->groupcount != before) group->trianglecapacity = before;
-            groupbase = group->trianglecount;
-            groupstart = at;
+            if (!closeSegment(m, at, decided)) return false;
+            decided = &kept.decided;
+            if (kept.kind == DEFERRED_GROUP) {
+                readGroupName(s, line);
+                if (std::strcmp(m.group->name, line) != 0 && (!groupLine(read.rule, line, error) || !followRule(m, at)))
+                    return false;
+            } else if (!materialLine(read.rule, readMaterialName(s, line), 0, error)) {
+                return false;
+            }
         }
         totals.vertices += chunk.tally.vertices;
         totals.normals += chunk.tally.normals;
         totals.texcoords += chunk.tally.texcoords;
         totals.triangles += chunk.tally.triangles;
-        if (!addShare(read, groupNumber(group), totals.triangles - segment)) *room = false;
+        if (!closeSegment(m, totals.triangles, decided)) return false;
         chunk.shares = read.sharecount - chunk.firstshare;
-        chunk.endgroup = groupNumber(group);
+        chunk.endgroup = read.rule.current;
     }
-    if (!settleGroup(model, group, groupbase, totals.triangles - groupstart, error)) return false;
+    if (!settleGroup(model, m.group, m.groupbase, totals.triangles - m.groupstart, error)) return false;
     return finishCount(model, totals, error);
 }
 
@@ -374,34 +407,40 @@ void fillTask(void* context, size_t index) {
     if (index > read.failed.load(std::memory_order_relaxed)) return;
     const Chunk& first = read.chunks[task.first];
     Scanner s{read.text, first.begin, first.end};
-    Filling f = startFilling(&task.view, &s, &task.error);
-    f.state = FillState{first.vertices,
-                        first.normals,
-                        first.texcoords,
-                        first.triangles,
-                        &task.groups[read.groupcount - 1 - first.startgroup],
-                        0};
+    Filling f = startFilling(&task.view, &s, &task.error, nullptr, &read.materials);
+    f.state = FillState{first.vertices, first.normals, first.texcoords, first.triangles, nullptr};
     f.ends = task.ends;
     f.deferred = &task.lines;
+    f.groups = task.groups;
+    f.groupcount = read.groupcount;
     task.filled = true;
     for (size_t k = task.first; k < task.last && task.filled; ++k) {
         const Chunk& chunk = read.chunks[k];
         s = Scanner{read.text, chunk.begin, chunk.end};
         NoteReader notes = readNotes(&chunk.notes, chunk.begin);
+        // The faces before the chunk's first g or usemtl line land where
+        // the merge decided, as do those after each such line.
+        f.state.group = &task.groups[read.groupcount - 1 - chunk.startgroup];
+        f.kept = chunk.lines.lines;
+        f.keptend = chunk.lines.lines + chunk.lines.count;
         task.filled = fillLines(f, s, notes);
+        while (f.kept < f.keptend && f.kept->kind == DEFERRED_LIBRARY) ++f.kept;
+        if (task.filled && f.kept != f.keptend) f.misled = true;
     }
     task.state = f.state;
     task.dropped = f.dropped;
     task.refused = f.refused;
+    task.misled = f.misled;
     if (!task.filled) noteFailure(read.failed, index);
 }
 
-// Whether task t met exactly what its chunks counted, so that the task
-// after it began where the filling pass over the whole text would have.
+// Whether task t met exactly what its chunks counted and the merge decided,
+// so that it filled what the filling pass over the whole text fills there
+// and the task after it began where that pass would have.
 bool metItsCounts(const ChunkedRead& read, const FillTask& task) {
     const FillState& state = task.state;
     const FillEnds& ends = task.ends;
-    if (task.refused != 0 || state.vertices != ends.vertices || state.normals != ends.normals ||
+    if (task.misled || task.refused != 0 || state.vertices != ends.vertices || state.normals != ends.normals ||
         state.texcoords != ends.texcoords || state.triangles != task.view.trianglecount)
         return false;
     const unsigned int groups = read.groupcount;
@@ -411,26 +450,26 @@ bool metItsCounts(const ChunkedRead& read, const FillTask& task) {
     return true;
 }
 
-// The usemtl lines and group switches of tasks 0 to `last`, carried out in
-// file order as the filling pass meets them.
+// The usemtl lines of tasks 0 to `last`, looked up in file order as the
+// filling pass meets them (their notices printed).
 void replayFilling(ChunkedRead& read, size_t last) {
-    KivModel* model = read.model;
-    const unsigned int groups = read.groupcount;
-    KivGroup* group = read.groups[groups - 1];  // "default", the first made
-    unsigned int material = 0;
     char line[TOKEN_LIMIT + 1];
     for (size_t t = 0; t <= last; ++t) {
         const FillTask& task = read.tasks[t];
         for (size_t i = 0; i < task.lines.count; ++i) {
-            const DeferredLine& kept = task.lines.lines[i];
-            if (kept.kind == DEFERRED_GROUP) {
-                group = read.groups[kept.group - task.groups];
-            } else {
-                Scanner s{read.text, kept.at, read.end};
-                material = kivFindMaterial(model, readMaterialName(s, line));
-            }
-            group->material = material;
+            Scanner s{read.text, task.lines.lines[i].at, read.end};
+            findMaterial(read.materials, read.model, readMaterialName(s, line), true);
         }
+    }
+}
+
+// Every group's material: that of the text the merge gave it last.
+void giveMaterials(ChunkedRead& read) {
+    const GroupRule& rule = read.rule;
+    for (size_t e = 0; e < rule.count; ++e) {
+        const GroupEntry& entry = rule.entries[e];
+        entry.group->material =
+            entry.text == NO_TEXT ? 0 : findMaterial(read.materials, read.model, materialText(rule, entry.text), false);
     }
 }
 
@@ -439,15 +478,18 @@ void replayFilling(ChunkedRead& read, size_t last) {
 bool fillInOrder(ChunkedRead& read, KivError* error) {
     KivModel* model = read.model;
     Scanner s{read.text, read.text, read.end};
-    Filling f = startFilling(model, &s, error);
-    for (size_t k = 0; k < read.chunkcount; ++k) {
+    GroupRule rule;
+    bool filled = startFillingRule(rule, model, error);
+    Filling f = startFilling(model, &s, error, &rule, &read.materials);
+    for (size_t k = 0; k < read.chunkcount && filled; ++k) {
         const Chunk& chunk = read.chunks[k];
         s = Scanner{read.text, chunk.begin, chunk.end};
         NoteReader notes = readNotes(&chunk.notes, chunk.begin);
-        if (!fillLines(f, s, notes)) return false;
+        filled = fillLines(f, s, notes);
     }
-    finishFill(model, read.text, f.state.triangles, f.dropped);
-    return true;
+    releaseRule(rule);
+    if (filled) finishFill(model, read.text, f.state.triangles, f.dropped);
+    return filled;
 }
 
 // The arrays back to the zeros they were allocated with.
@@ -476,16 +518,17 @@ bool fillInTasks(ChunkedRead& read, unsigned int threads, KivError* error) {
             // A refused index is the read's failure when the task began and
             // went on as the pass over the whole text: the messages of the
             // lines before it come first, as there.
-            if (task.error.status == 0 || task.refused != 0) break;
+            if (task.error.status == 0 || task.refused != 0 || task.misled) break;
             countIn(readTally.filledinchunks);
             replayFilling(read, t);
             *error = task.error;
             return false;
         }
-        if (t + 1 < taskcount && !metItsCounts(read, task)) break;
+        if (!metItsCounts(read, task)) break;
         if (t + 1 == taskcount) {
             countIn(readTally.filledinchunks);
             replayFilling(read, t);
+            giveMaterials(read);
             Dropped dropped{0, 0, nullptr};
             for (size_t u = 0; u < taskcount; ++u) {
                 const Dropped& own = read.tasks[u].dropped;
@@ -518,6 +561,8 @@ void release(ChunkedRead& read) {
     std::free(read.tasks);
     std::free(read.shadows);
     releaseLibraries(read.libraries);
+    releaseRule(read.rule);
+    releaseMaterials(read.materials);
 }
 
 // The chunks: the first at the text's start, each next one at the first line
@@ -601,8 +646,11 @@ bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int
         // Without room for the merge's tallies of the groups the filling
         // pass runs on this thread, which needs none.
         bool room;
-        filled = mergeCounts(read, error, &room) && allocateArrays(model, error) &&
-                 (room ? fillInTasks(read, threads, error) : fillInOrder(read, error));
+        filled = mergeCounts(read, error, &room) && allocateArrays(model, error);
+        if (filled) {
+            indexMaterials(read.materials, model);
+            filled = room ? fillInTasks(read, threads, error) : fillInOrder(read, error);
+        }
     }
     release(read);
     return filled;

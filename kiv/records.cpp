@@ -22,12 +22,16 @@ namespace kiv::internal {
 KivGroup* ensureGroup(KivModel* model, const char* name, const char* function, KivError* error) {
     KIV_REQUIRE(model);
     KivGroup* group = kivLookupGroup(model, name);
-    if (group) return group;
+    return group ? group : addGroup(model, name, function, error);
+}
+
+KivGroup* addGroup(KivModel* model, const char* name, const char* function, KivError* error) {
     if (model->groupcount == UINT_MAX) {
         setError(error, false, 0, "%s() failed: more than %u groups.\n", function, UINT_MAX);
         return nullptr;
     }
-    group = static_cast<KivGroup*>(allocateArray(1, sizeof(KivGroup), ALLOCATE_ZEROED, function, "a group", error));
+    KivGroup* group =
+        static_cast<KivGroup*>(allocateArray(1, sizeof(KivGroup), ALLOCATE_ZEROED, function, "a group", error));
     if (!group) return nullptr;
     group->name = copyText(name, std::strlen(name), function, "a group's name", error);
     if (!group->name) {
@@ -38,6 +42,10 @@ KivGroup* ensureGroup(KivModel* model, const char* name, const char* function, K
     model->groups = group;
     ++model->groupcount;
     return group;
+}
+
+void reportMissingMaterial(const char* name) {
+    sendMessage(KIV_NOTICE, STREAM_OUTPUT, "kivFindMaterial():  can't find material \"%s\".\n", name);
 }
 
 }  // namespace kiv::internal
@@ -54,8 +62,7 @@ unsigned int kivFindMaterial(const KivModel* model, const char* name) {
     KIV_REQUIRE(model);
     for (unsigned int i = 0; i < model->materialcount; ++i)
         if (std::strcmp(model->materials[i].name, name) == 0) return i;
-    kiv::internal::sendMessage(KIV_NOTICE, kiv::internal::STREAM_OUTPUT,
-                               "kivFindMaterial():  can't find material \"%s\".\n", name);
+    kiv::internal::reportMissingMaterial(name);
     return 0;
 }
 

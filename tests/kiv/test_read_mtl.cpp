@@ -190,7 +190,10 @@ TEST(ReadMTL, EachLibraryIsReadOncePerRead) {
     for (int i = 0; i < 1000; ++i) text += i % 100 == 50 ? "mtllib b.mtl\nf 1 1 1\n" : "mtllib a.mtl\nf 1 1 1\n";
     const std::string ends[] = {"", "mtllib b.mtl\n", "mtllib x.mtl  b.mtl\n"};
     for (const std::string& end : ends) {
-        const std::string path = dir.write("many.obj", text + end + "usemtl " + (end.empty() ? "red" : "blue") + "\n");
+        // The usemtl line before the first face, so that "default" takes it;
+        // its name is looked up in the last library's table.
+        const std::string path =
+            dir.write("many.obj", std::string("usemtl ") + (end.empty() ? "red" : "blue") + "\n" + text + end);
         for (size_t chunkbytes : {size_t{0}, size_t{1}, size_t{64}}) {
             SCOPED_TRACE(end + " in chunks of " + std::to_string(chunkbytes));
             kiv::internal::setChunksForTests(chunkbytes, 4);
@@ -210,7 +213,7 @@ TEST(ReadMTL, EachLibraryIsReadOncePerRead) {
     // library read again when named again: a and b, each line that switches.
     kiv::internal::setKeptBytesForTests(1);
     kiv::internal::libraryReadsForTests();
-    KivModel* model = kivReadOBJ(dir.write("budget.obj", text + "usemtl red\n").c_str());
+    KivModel* model = kivReadOBJ(dir.write("budget.obj", "usemtl red\n" + text).c_str());
     EXPECT_EQ(kiv::internal::libraryReadsForTests(), 21u);
     kiv::internal::setKeptBytesForTests(0);
     EXPECT_EQ(names(model), "[default][red]");

@@ -503,7 +503,8 @@ TEST(ReadOBJ, MaterialsAssignedToGroups) {
     dir.write("a.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
     dir.write("b.mtl", "newmtl green\n");
     // usemtl before mtllib, on the group "default"; the current material
-    // carries over to the next group; a group keeps the last one assigned.
+    // carries over to the next group; a usemtl after a group's faces changes
+    // nothing when no face follows it.
     KivModel* model = readText(dir, elements(3, 0, 0) +
                                         "usemtl blue\nf 1 2 3\nmtllib a.mtl\ng one\nf 1 2 3\ng two\nusemtl red\n"
                                         "f 1 2 3\ng one\nusemtl  \tblue \t\n");
@@ -529,6 +530,82 @@ TEST(ReadOBJ, MaterialsAssignedToGroups) {
     model = readText(dir, "mtllib ../a.mtl\n", "sub/model.obj");
     EXPECT_EQ(model->materialcount, 3u);
     kivDeleteModel(model);
+}
+
+// The two passes called on their own, as a caller of kivFirstPass and
+// kivSecondPass runs them (without the counting pass's notes).
+KivModel* readByPasses(const std::string& text, const std::string& path) {
+    KivModel* model = static_cast<KivModel*>(std::calloc(1, sizeof(KivModel)));
+    model->sourcepath = copyString(path.c_str());
+    KivError error{};
+    EXPECT_TRUE(kivFirstPass(model, text.data(), text.size(), &error)) << error.message;
+    model->vertices = static_cast<float*>(std::calloc(3 * (size_t{model->vertexcount} + 1), sizeof(float)));
+    model->triangles =
+        static_cast<KivTriangle*>(std::calloc(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
+    EXPECT_TRUE(kivSecondPass(model, text.data(), text.size(), &error)) << error.message;
+    return model;
+}
+
+// One material per group: a usemtl that changes the material of a group
+// holding triangles sends the faces after it to a group of the same name
+// under that material (found again, or made at the head of the list); a
+// group still empty takes the current material at once. The counting pass
+// decides by the usemtl text alone, the filling pass alike; the passes
+// called on their own give the same model.
+TEST(ReadOBJ, OneMaterialPerGroupTheFacesDecide) {
+    TempDir dir;
+    dir.write("a.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+    const std::string v = elements(3, 0, 0);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* groups;
+        const char* output;
+    } cases[] = {
+        {"one group, several materials",
+         "mtllib a.mtl\n" + v + "g box\nusemtl red\nf 1 2 3\nf 1 2 3\nusemtl blue\nf 1 2 3\nusemtl red\nf 1 2 3\n",
+         "[ box] 2: 2\n[ box] 1: 0 1 3\n[default] 0:\n", ""},
+        {"usemtl before any face, carried to the next group",
+         "mtllib a.mtl\n" + v + "usemtl blue\nf 1 2 3\ng one\nf 1 2 3\n", "[ one] 2: 1\n[default] 2: 0\n", ""},
+        {"g back to earlier groups under other materials",
+         "mtllib a.mtl\n" + v +
+             "g a\nusemtl red\nf 1 2 3\ng b\nusemtl blue\nf 1 2 3\ng a\nf 1 2 3\ng b\nf 1 2 3\ng a\nusemtl red\n"
+             "f 1 2 3\n",
+         "[ a] 2: 2\n[ b] 2: 1 3\n[ a] 1: 0 4\n[default] 0:\n", ""},
+        {"usemtl before mtllib", v + "usemtl red\nf 1 2 3\nmtllib a.mtl\nusemtl blue\nf 1 2 3\n",
+         "[default] 2: 1\n[default] 1: 0\n", ""},
+        {"one usemtl per group, as always",
+         "mtllib a.mtl\n" + v + "g a\nusemtl red\nf 1 2 3\nf 1 2 3\ng b\nusemtl blue\nf 1 2 3\ng c\nf 1 2 3\n",
+         "[ c] 2: 3\n[ b] 2: 2\n[ a] 1: 0 1\n[default] 0:\n", ""},
+        {"a usemtl after the last face changes no group",
+         "mtllib a.mtl\n" + v + "g a\nusemtl red\nf 1 2 3\nusemtl blue\n", "[ a] 1: 0\n[default] 0:\n", ""},
+        {"unknown names told apart by their text, each line noticed",
+         "mtllib a.mtl\n" + v + "g a\nusemtl x\nf 1 2 3\nusemtl y\nf 1 2 3\nusemtl x\nf 1 2 3\n",
+         "[ a] 0: 1\n[ a] 0: 0 2\n[default] 0:\n",
+         "kivFindMaterial():  can't find material \"x\".\nkivFindMaterial():  can't find material \"y\".\n"
+         "kivFindMaterial():  can't find material \"x\".\n"},
+        {"a group of another name between, and a bare g",
+         "mtllib a.mtl\n" + v + "usemtl red\nf 1 2 3\ng\nusemtl blue\nf 1 2 3\ng x\nf 1 2 3\ng\nf 1 2 3\n",
+         "[ x] 2: 2\n[] 2: 1 3\n[default] 1: 0\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write("model.obj", c.text);
+        testing::internal::CaptureStdout();
+        KivModel* model = kivReadOBJ(path.c_str());
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(groupList(model), c.groups);
+        expectSound(model);
+        testing::internal::CaptureStdout();
+        KivModel* alone = readByPasses(c.text, path);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(groupList(alone), c.groups);
+        EXPECT_EQ(triangleList(alone), triangleList(model));
+        kivDeleteModel(alone);
+        kivDeleteModel(model);
+    }
 }
 
 TEST(ReadOBJ, UnknownMaterialNamesFallBackToDefault) {

@@ -187,6 +187,13 @@ std::vector<BorderCase> borderCases() {
                                                        "mtllib b.mtl\nmtllib a.mtl\ng y\nusemtl Red Metal\nf 1 2 3\n"},
         {"a library named again, then a missing one", triangle + "mtllib a.mtl\nmtllib b.mtl\nmtllib a.mtl\n"
                                                                  "f 1 2 3\nmtllib none.mtl\nmtllib a.mtl\n"},
+        {"several materials in one group", "mtllib a.mtl\n" + triangle +
+                                               "g box\nusemtl red\nf 1 2 3\nf 1 2 3\nusemtl blue\nf 1 2 3\nusemtl red\n"
+                                               "f 3 2 1\nusemtl blue\nusemtl red\nf 1 1 1\nusemtl x\nf 2 2 2\n"},
+        {"groups met again under other materials",
+         "mtllib a.mtl\n" + triangle +
+             "f 1 2 3\nusemtl red\nf 1 2 3\ng a\nf 1 2 3\ng b\nusemtl blue\nf 1 2 3\ng a\nf 1 2 3\ng b\n"
+             "f 2 2 2\ng a\nusemtl red\nf 3 3 3\ng a\nf 1 1 1\nusemtl blue\ng a\nf 2 3 1\nusemtl none\n"},
         {"a face keyword at a line end takes the next line's token", triangle + "f\ng x\nf 1 2 3\nf  \n\ng y\nf 1 2\n"},
         {"a face keyword at a line end swallows the next keyword", "v 0 0 0\nf 1 1 2\nf\nv 1 2 3\n"},
         {"a face's first corner after blank lines", triangle + "f\n\n\n1 2 3\ng z\nf 1 2 3\n"},

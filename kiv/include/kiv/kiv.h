@@ -50,7 +50,11 @@ struct KivTriangle {
 };
 
 // A named group of triangles; groups form a singly linked list whose head is
-// the most recently created group.
+// the most recently created group. The reader gives each group one
+// material: faces that follow a usemtl line which changes the material of a
+// group already holding triangles go to a group of the same name under that
+// material (the one made last, or a new one at the head of the list), so
+// several groups may share a name.
 struct KivGroup {
     char* name;
     unsigned int trianglecount;  // entries used in triangles
