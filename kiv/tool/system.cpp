@@ -22,6 +22,21 @@
 #include <cstdlib>
 #include <cstring>
 
+const char* kindName(FileKind kind) {
+    switch (kind) {
+    case FILE_MISSING: return "missing";
+    case FILE_REGULAR: return "a regular file";
+    case FILE_DIRECTORY: return "a directory";
+    case FILE_LINK: return "a symbolic link";
+    case FILE_FIFO: return "a FIFO";
+    case FILE_CHARACTER_DEVICE: return "a character device";
+    case FILE_BLOCK_DEVICE: return "a block device";
+    case FILE_SOCKET: return "a socket";
+    case FILE_OTHER: break;
+    }
+    return "a special file";
+}
+
 #ifndef _WIN32
 
 FileFacts fileFacts(const std::string& path, bool followLinks) {
@@ -53,21 +68,6 @@ FileFacts fileFacts(const std::string& path, bool followLinks) {
 
 bool sameFile(const FileFacts& a, const FileFacts& b) {
     return a.kind != FILE_MISSING && b.kind != FILE_MISSING && a.device == b.device && a.inode == b.inode;
-}
-
-const char* kindName(FileKind kind) {
-    switch (kind) {
-    case FILE_MISSING: return "missing";
-    case FILE_REGULAR: return "a regular file";
-    case FILE_DIRECTORY: return "a directory";
-    case FILE_LINK: return "a symbolic link";
-    case FILE_FIFO: return "a FIFO";
-    case FILE_CHARACTER_DEVICE: return "a character device";
-    case FILE_BLOCK_DEVICE: return "a block device";
-    case FILE_SOCKET: return "a socket";
-    case FILE_OTHER: break;
-    }
-    return "a special file";
 }
 
 bool readLink(const std::string& path, std::string* target) {

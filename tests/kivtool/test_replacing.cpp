@@ -2,8 +2,12 @@
 // regular files, links, permissions, the library named after the output,
 // the files it read, and scratch directories of converts that were killed.
 // POSIX only: FIFOs, device nodes, hard links, fork and signals.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+TEST(KivtoolReplace, NeedsPosix) { GTEST_SKIP() << "FIFOs, device nodes, symbolic links, fork and signals are POSIX"; }
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -336,3 +340,4 @@ TEST(KivtoolReplace, KilledConvertsLeaveWholeFilesAndNoScratch) {
 }
 
 }  // namespace
+#endif
