@@ -4,7 +4,8 @@
 # process left without windows and never a hang. Each window is destroyed by
 # another client (xdotool windowclose) and sent a window manager's close
 # request (WM_DELETE_WINDOW); after the panel is destroyed a key follows at
-# once, which the program must never try to draw for.
+# once, which the program must never try to draw for. When the X server
+# itself goes, the program ends with status 1 and says so.
 set -uo pipefail
 . "$(dirname "$0")/lib/tarnowel.sh"
 
@@ -52,5 +53,22 @@ expect_clean_end "close request to the main window"
 start_program
 "$WORK/close_request" "$PANEL"
 expect_clean_end "close request to the panel"
+
+# The X server gone with both windows: status 1 at once, one line saying so.
+start_program
+kill "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null
+XVFB_PID=
+for i in $(seq 1 20); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$APP_PID" 2>/dev/null && fail "X server gone: tarnowel still runs a second later"
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=
+[ "$status" -eq 1 ] || fail "X server gone: exit status $status, expected 1"
+[ "$(cat "$WORK/stderr")" = "tarnowel: lost the connection to the X server" ] ||
+    fail "X server gone: error output '$(cat "$WORK/stderr")'"
 
 echo "window_close: ok"
