@@ -2,7 +2,20 @@
 # Builds the program and its model files and starts the demo in the models'
 # directory: on the user's display when there is one, otherwise under Xvfb,
 # saving a screenshot of the window.
+#
+# Arguments go to the program: a model file (bash tools/run-demo.sh my.obj),
+# named from the directory the script was started in, and GLUT's options.
 set -euo pipefail
+# The demo runs in the models' directory: a file named is made absolute first.
+args=()
+for arg in "$@"; do
+    if [ -f "$arg" ]; then
+        args+=("$(cd "$(dirname "$arg")" && pwd)/$(basename "$arg")")
+    else
+        args+=("$arg")
+    fi
+done
+set -- ${args[@]+"${args[@]}"}
 cd "$(dirname "$0")/.."
 . tools/lib.sh
 
