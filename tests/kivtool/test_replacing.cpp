@@ -124,6 +124,23 @@ TEST(KivtoolReplace, ASymbolicLinkIsFollowed) {
     EXPECT_EQ(firstLineWith(readFile(target), "mtllib"), "mtllib model.mtl");
 }
 
+// A library name that is a link would be replaced where the link points, or
+// the link by a file: it is refused, and both stay.
+TEST(KivtoolReplace, ALibraryThatIsALinkIsRefused) {
+    TempDir dir;
+    std::string in = dir.write("box.obj", boxObj);
+    dir.write("box.mtl", boxMtl);
+    dir.write("elsewhere.mtl", "# elsewhere\n");
+    symlink("elsewhere.mtl", dir.file("out.mtl").c_str());
+    ProcessResult run = runKivtool({"convert", in, dir.file("out.obj")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "kivtool: can't write \"" + dir.file("out.mtl") + "\": it is a symbolic link, not a regular file\n");
+    EXPECT_TRUE(S_ISLNK(statusOf(dir.file("out.mtl")).st_mode));
+    EXPECT_EQ(readFile(dir.file("elsewhere.mtl")), "# elsewhere\n");
+    EXPECT_EQ(entriesOf(dir.path), (std::vector<std::string>{"box.mtl", "box.obj", "elsewhere.mtl", "out.mtl"}));
+}
+
 // The permission bits stay; the file is a new one, so a hard link to the
 // old one keeps the old content, as --help says.
 TEST(KivtoolReplace, PermissionsStayAndAHardLinkKeepsTheOldFile) {
