@@ -1367,6 +1367,20 @@ TEST(WriteExact, GroupListsAsTheReaderRebuildsThem) {
     }
 }
 
+namespace {
+
+// A model's group list, newest first: each group's name, material name and
+// triangle count.
+std::vector<std::string> groupSummary(const KivModel* model) {
+    std::vector<std::string> groups;
+    for (const KivGroup* group = model->groups; group; group = group->next)
+        groups.push_back(std::string(group->name) + "|" + model->materials[group->material].name + "|" +
+                         std::to_string(group->trianglecount));
+    return groups;
+}
+
+}  // namespace
+
 // A model built by hand with every part, in every mode.
 TEST(WriteExact, EveryModeOfAModelBuiltByHandReadsBack) {
     KivModel* model = makeFullModel();
@@ -1395,7 +1409,9 @@ TEST(WriteExact, ShapesOfPublicFilesReadBack) {
     ASSERT_EQ(1e-7f, model->vertices[3]);
     ASSERT_EQ(3u, model->materialcount);
     ASSERT_STREQ("Blue  Metal", model->materials[2].name);
-    ASSERT_EQ(2u, kivLookupGroup(model, " a b")->material);
+    EXPECT_EQ((std::vector<std::string>{"  two  blanks |Blue  Metal|1", "|Blue  Metal|1", " a b|Blue  Metal|1",
+                                        "  two  blanks |Red Metal|1", "default|default|1"}),
+              groupSummary(model));
     expectEveryModeReadsBack(model);
     kivScaleModel(model, 0.0001f);
     expectEveryModeReadsBack(model);
@@ -1416,6 +1432,8 @@ TEST(WriteExact, SeveralMaterialsInOneGroupReadBack) {
                                     "g other\nf 1 2 4\n"
                                     "g  cube\nf 4 3 2\n");
     KivModel* model = kivReadOBJ(file.c_str());
+    EXPECT_EQ((std::vector<std::string>{" other|A|1", "  cube|B|1", "  cube|A|3", "default|B|1", "default|A|1"}),
+              groupSummary(model));
     expectEveryModeReadsBack(model);
     kivDeleteModel(model);
 }
