@@ -233,7 +233,7 @@ TEST(KivtoolConvert, FitFillsTheCubeWhereverTheModelLies) {
 // model read back is the one read from the original.
 // ---------------------------------------------------------------------------
 
-// Shapes of public files: group names with blanks, several materials in one
+// Shapes of public files (and the fixtures): group names with blanks, several materials in one
 // group, coordinates far below 1e-6.
 const char* const shapesObj =
     "mtllib shapes.mtl\n"
@@ -260,6 +260,20 @@ TEST(KivtoolConvert, TheFaithfulFormIsStableAndReadsBackTheSame) {
     for (const char* name : {"woman.obj", "dwarf_attack.obj", "streetlight.obj", "bottle.obj", "wizard.obj", "ch10.obj",
                              "soccerball.obj", "book.obj"}) {
         inputs.push_back(modelPath(name));
+    }
+    // And every fixture that reads.
+    for (const char* folder : {"", "/hostile"}) {
+        std::vector<std::string> fixtures;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(TARNOWEL_TEST_DATA) + folder)) {
+            if (entry.path().extension() == ".obj") fixtures.push_back(entry.path().string());
+        }
+        std::sort(fixtures.begin(), fixtures.end());
+        for (const std::string& fixture : fixtures) {
+            KivError error{};
+            KivModel* model = kivReadOBJChecked(fixture.c_str(), &error);
+            if (model) inputs.push_back(fixture);
+            if (model) kivDeleteModel(model);
+        }
     }
     for (const std::string& a : inputs) {
         SCOPED_TRACE(a);
