@@ -181,15 +181,18 @@ const char* kept(const std::string& text) { return strdup(text.c_str()); }
 
 }  // namespace
 
-void holdSignals() {
-    sigset_t set = endingSet();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+// The mask before the hold, put back as it was: a signal that the process
+// was started with blocked stays blocked.
+namespace {
+sigset_t maskBeforeHold;
 }
 
-void releaseSignals() {
+void holdSignals() {
     sigset_t set = endingSet();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    pthread_sigmask(SIG_BLOCK, &set, &maskBeforeHold);
 }
+
+void releaseSignals() { pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
 
 void removeOnSignal(const std::vector<std::string>& files, const std::vector<std::string>& directories) {
     removedFileCount = 0;

@@ -92,7 +92,7 @@ void removeFile(const std::string& path);
 int makeScratchDirectory(std::string* pattern);
 
 // Between these two calls TERM, INT and HUP wait: what runs between them is
-// not cut in two by those signals.
+// not cut in two by those signals. Not nested.
 void holdSignals();
 void releaseSignals();
 

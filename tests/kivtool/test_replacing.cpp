@@ -283,9 +283,19 @@ std::string bigModel() {
     return text;
 }
 
-pid_t startKivtool(const std::vector<std::string>& arguments) {
+// How the child starts with SIGHUP: as usual, blocked, or ignored (nohup).
+enum HangUp { HUP_DEFAULT, HUP_BLOCKED, HUP_IGNORED };
+
+pid_t startKivtool(const std::vector<std::string>& arguments, HangUp hangUp = HUP_DEFAULT) {
     pid_t child = fork();
     if (child == 0) {
+        if (hangUp == HUP_IGNORED) signal(SIGHUP, SIG_IGN);
+        if (hangUp == HUP_BLOCKED) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGHUP);
+            sigprocmask(SIG_BLOCK, &set, nullptr);
+        }
         int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, STDOUT_FILENO);
         dup2(nothing, STDERR_FILENO);
@@ -303,6 +313,26 @@ bool hasScratch(const std::string& directory) {
         if (name.rfind(".kivtool-", 0) == 0) return true;
     }
     return false;
+}
+
+// A hang-up that the process was started ignoring or blocking does not end
+// a convert: the tool takes the signals only while they would end it.
+TEST(KivtoolReplace, AHangUpIgnoredOrBlockedStaysSo) {
+    TempDir dir;
+    std::string in = dir.write("big.obj", bigModel());
+    dir.write("big.mtl", "newmtl red\nKd 1 0 0\n");
+    for (HangUp hangUp : {HUP_BLOCKED, HUP_IGNORED}) {
+        SCOPED_TRACE(hangUp == HUP_BLOCKED ? "blocked" : "ignored");
+        pid_t child = startKivtool({"convert", in, dir.file("out.obj"), "--normals", "30"}, hangUp);
+        for (int k = 0; k < 40; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            kill(child, SIGHUP);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(hasScratch(dir.path));
+    }
 }
 
 // Converts killed at random moments: with TERM, INT or HUP the scratch goes
