@@ -276,6 +276,9 @@ struct Task {
     void* argument;
 };
 
+// The stack of a helper thread.
+constexpr size_t HELPER_STACK_BYTES = size_t{1} << 20;
+
 void* runTask(void* task) {
     static_cast<Task*>(task)->run(static_cast<Task*>(task)->argument);
     return nullptr;
@@ -290,7 +293,15 @@ unsigned int runWithHelpers(unsigned int helpers, void (*run)(void* argument), v
     if (helpers > MOST_HELPERS) helpers = MOST_HELPERS;
     pthread_t threads[MOST_HELPERS];
     unsigned int started = 0;
-    while (started < helpers && pthread_create(&threads[started], nullptr, runTask, &task) == 0) ++started;
+    // Helpers get stacks of HELPER_STACK_BYTES (Windows' default size): the
+    // default here is often 8 MiB each, which counts against an address-space
+    // limit and could take the room of a model's arrays.
+    pthread_attr_t attributes;
+    const bool sized = pthread_attr_init(&attributes) == 0;
+    if (sized) pthread_attr_setstacksize(&attributes, HELPER_STACK_BYTES);
+    while (started < helpers && pthread_create(&threads[started], sized ? &attributes : nullptr, runTask, &task) == 0)
+        ++started;
+    if (sized) pthread_attr_destroy(&attributes);
     run(argument);
     for (unsigned int i = 0; i < started; ++i) pthread_join(threads[i], nullptr);
     return started;
