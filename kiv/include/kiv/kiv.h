@@ -279,7 +279,10 @@ KIV_API char* kivDirectoryOf(const char* path);
 // characters, names holding a line end or ending in a carriage return, and
 // material names that begin or end with blanks or that an earlier material
 // shares do not read back whole; nor do alphas, emissive colours and NaN
-// payloads. Triangles come back numbered group by group in that order.
+// payloads. Groups of one name that the reader told apart only by usemtl
+// names giving the same material (an unknown name, or none yet, beside
+// "default") come back as one, as do groups of one name written without
+// KIV_MATERIAL. Triangles come back numbered group by group in that order.
 KIV_API void kivWriteOBJ(const KivModel* model, const char* filename, unsigned int mode);
 
 // Writes the material table to `libraryname` in the directory of `filename`.
