@@ -22,7 +22,7 @@ for task in 'read()' kivReadOBJ 'kivParseOBJ (text in memory)' 'kivFacetNormals+
             kivSphereMapTexCoords kivWriteOBJ 'fprintf("%f") writer' kivWeldVertices 'plain quadratic scan'; do
     grep -qF " $task " "$work/table.txt" || fail "no row for $task"
 done
-for input in torus_vtn.obj quads_v.obj scene.obj libraries.obj; do
+for input in torus_vtn.obj quads_v.obj scene.obj libraries.obj groups.obj usemtl.obj; do
     grep -q "^$input .*kivReadOBJ" "$work/table.txt" || fail "no kivReadOBJ row for $input"
 done
 for input in torus_vtn.obj quads_v.obj; do
@@ -30,6 +30,9 @@ for input in torus_vtn.obj quads_v.obj; do
         grep -q "^$input .* $task" "$work/table.txt" || fail "no row for $task on $input"
     done
     grep -q "^  [a-z ]* kivReadOBJ $input on 2 to all threads: peak" "$work/table.txt" || fail "no thread peak goal for $input"
+done
+for task in 'kivReadOBJ 1 thread' 'kivReadOBJ 8 threads' 'kivReadOBJ all threads'; do
+    grep -q "^blanks.obj .* $task" "$work/table.txt" || fail "no row for $task on blanks.obj"
 done
 for goal in 'at least 5x the 1-thread throughput' 'faster than read() of the file on one thread' \
             'at least 3x the fastest multi-threaded peer'; do

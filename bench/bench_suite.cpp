@@ -1004,6 +1004,12 @@ int main(int argc, char** argv) {
     ReadFigures quadsfigures = readFile(quads);
     readFile(scene);
     readFile(libraries);
+    // Many groups and many usemtl lines (lookups that must not grow with
+    // their number); blank lines on several threads (a text with nowhere to
+    // split must not read slower than on one).
+    for (const char* input : {"/groups.obj", "/usemtl.obj"})
+        if (fileExists(options.inputs + input)) readFile(options.inputs + input);
+    if (fileExists(options.inputs + "/blanks.obj")) threadScaling(options.inputs + "/blanks.obj");
     if (!options.models.empty())
         for (const std::string& path : objFilesIn(options.models)) readFile(path);
     std::vector<ThreadRow> torusthreads = threadScaling(torus);

@@ -3,6 +3,10 @@
 //   quads_v.obj    about 1M triangles of v and f only, as quads and pentagons
 //   scene.obj      about 100k triangles in 100 groups with 20 materials,
 //   scene.mtl      and the material library it names
+//   groups.obj     200k triangles, each in a group of its own name
+//   usemtl.obj     200k triangles under 200k usemtl lines naming 20k
+//   usemtl.mtl     materials of this library
+//   blanks.obj     100 MB of blank lines, with a triangle at either end
 // Usage: make_bench_inputs DIR [--scale F]; F scales every triangle count
 // (0.01 makes inputs small enough for a smoke run).
 #include <cmath>
@@ -179,6 +183,39 @@ void writeLibraries(const std::string& objpath, const std::string& mtlpath, unsi
     closeOutput(file, objpath);
 }
 
+// One triangle after another, each under a group of a name of its own.
+void writeGroups(const std::string& objpath, unsigned groups) {
+    FILE* file = openOutput(objpath);
+    std::fprintf(file, "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+    for (unsigned g = 0; g < groups; ++g) std::fprintf(file, "g part%06u\nf 1 2 3\n", g);
+    closeOutput(file, objpath);
+}
+
+// `lines` triangles, each after a usemtl line naming one of `materials`
+// materials in an order that jumps about the library.
+void writeUsemtl(const std::string& objpath, const std::string& mtlpath, unsigned lines, unsigned materials) {
+    FILE* mtl = openOutput(mtlpath);
+    for (unsigned m = 0; m < materials; ++m) std::fprintf(mtl, "newmtl m%06u\nKd 0.5 0.5 0.5\n", m);
+    closeOutput(mtl, mtlpath);
+    FILE* file = openOutput(objpath);
+    const char* slash = std::strrchr(mtlpath.c_str(), '/');
+    std::fprintf(file, "mtllib %s\nv 0 0 0\nv 1 0 0\nv 0 1 0\n", slash ? slash + 1 : mtlpath.c_str());
+    for (unsigned i = 0; i < lines; ++i)
+        std::fprintf(file, "usemtl m%06u\nf 1 2 3\n", unsigned((i * 7919ull) % materials));
+    closeOutput(file, objpath);
+}
+
+// `bytes` of blank lines between two triangles: a text with nowhere to split.
+void writeBlanks(const std::string& objpath, double bytes) {
+    FILE* file = openOutput(objpath);
+    std::fprintf(file, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string block(1 << 16, '\n');
+    for (double written = 0; written < bytes; written += double(block.size()))
+        std::fwrite(block.data(), 1, block.size(), file);
+    std::fprintf(file, "f 3 2 1\n");
+    closeOutput(file, objpath);
+}
+
 // Grid sides for about `cells` cells with rings = 2 x sides, at least 3 x 3.
 void gridFor(double cells, unsigned* rings, unsigned* sides) {
     double s = std::sqrt(cells / 2.0);
@@ -212,5 +249,9 @@ int main(int argc, char** argv) {
     writeScene(dir + "/scene.obj", dir + "/scene.mtl", rings, sides);
     const unsigned materials = unsigned(40000 * scale) < 1 ? 1 : unsigned(40000 * scale);
     writeLibraries(dir + "/libraries.obj", dir + "/libraries.mtl", 1000, materials);
+    const auto atLeast1 = [](double count) { return count < 1 ? 1u : unsigned(count); };
+    writeGroups(dir + "/groups.obj", atLeast1(200000 * scale));
+    writeUsemtl(dir + "/usemtl.obj", dir + "/usemtl.mtl", atLeast1(200000 * scale), atLeast1(20000 * scale));
+    writeBlanks(dir + "/blanks.obj", 100e6 * scale);
     return 0;
 }
