@@ -9,13 +9,16 @@ TEST(KivtoolReplace, NeedsPosix) { GTEST_SKIP() << "FIFOs, device nodes, symboli
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -76,6 +79,18 @@ const SpecialCase specialCases[] = {
     // nothing; only root may make one.
     {"CharacterDevice", "a character device",
      [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }},
+    // A socket's node stays when its descriptor is closed.
+    {"Socket", "a socket",
+     [](const std::string& p) {
+         int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (socket < 0 || p.size() >= sizeof address.sun_path) return false;
+         std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+         bool bound = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         close(socket);
+         return bound;
+     }},
 };
 
 void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
