@@ -5,20 +5,23 @@
 // corner from the next line). So each chunk reads alone exactly as the
 // whole text reads there, and the passes run over every chunk at once:
 //   1. counting: each chunk counts its elements and triangles and notes its
-//      plain faces; its mtllib and g lines are only kept;
+//      plain faces; its mtllib, g and usemtl lines are only kept, with the
+//      triangles counted before each;
 //   2. merge, in file order: the kept lines replayed as the counting pass
-//      would have met them (libraries read, groups created and counted, the
-//      same failures), the chunks' start numbers summed, the arrays
-//      allocated;
+//      would have met them (libraries read, groups created and counted by
+//      the group rule of obj_groups.h, the same failures), the group of the
+//      faces after every kept g or usemtl line decided and noted beside it,
+//      the chunks' start numbers summed, the arrays allocated;
 //   3. filling: each task (a run of chunks) stores from its start numbers,
 //      only inside its own ranges, through a group list of its own whose
-//      lists are its slices of the model's; usemtl lines and group switches
-//      are kept;
+//      lists are its slices of the model's, each face in the group the
+//      merge decided; usemtl lines are kept;
 //   4. check and replay: a task that did not meet exactly what its chunks
-//      counted (the passes disagree on a malformed line) would have left the
-//      tasks after it at wrong numbers, and the whole filling pass runs
-//      again on this thread; otherwise the kept lines are replayed in file
-//      order (the materials, the messages), and the warning is summed.
+//      counted and the merge decided (the passes disagree on a malformed
+//      line) may have filled otherwise than the filling pass over the whole
+//      text, and that pass runs again on this thread; otherwise the kept
+//      usemtl lines are looked up in file order (their notices), every
+//      group gets the material of its text, and the warning is summed.
 // A chunk whose counting fails makes the whole read go on one thread, before
 // any library is read or anything printed.
 #include "read_obj_chunks.h"
