@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 const char* kindName(FileKind kind) {
     switch (kind) {
@@ -35,6 +36,12 @@ const char* kindName(FileKind kind) {
     case FILE_OTHER: break;
     }
     return "a special file";
+}
+
+int copyFile(const std::string& existing, const std::string& name) {
+    std::error_code error;
+    std::filesystem::copy_file(std::filesystem::u8path(existing), std::filesystem::u8path(name), error);
+    return error ? (error.value() != 0 ? error.value() : EIO) : 0;
 }
 
 #ifndef _WIN32

@@ -85,6 +85,9 @@ int replaceFile(const std::string& from, const std::string& to);
 // A second name for a file; on failure returns the errno.
 int linkFile(const std::string& existing, const std::string& name);
 
+// A copy of a file's bytes under a new name; on failure returns the errno.
+int copyFile(const std::string& existing, const std::string& name);
+
 void removeFile(const std::string& path);
 
 // mkdtemp: replaces the XXXXXX at the end of `pattern`; on failure returns

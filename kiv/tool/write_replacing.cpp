@@ -5,9 +5,9 @@
 // the library after the output (out.obj, out.mtl) and has the library write
 // both into a scratch directory beside the output, NEW, and only when the
 // library reports both written whole renames them over the old ones: the
-// library first, the model last. An old library is kept as a hard link in
-// OLD until the model is in place, so that a failing last rename can put it
-// back. TERM, INT and HUP wait while the files are renamed; arriving at any
+// library first, the model last. An old library is kept as a hard link (a
+// copy where the file system has none) in OLD until the model is in place,
+// so that a failing last rename can put it back. TERM, INT and HUP wait while the files are renamed; arriving at any
 // other time they remove the scratch directory and end the process. The
 // scratch directory goes in every case; its name holds the process id, so
 // that a later write into the same directory can remove the scratch of a
@@ -233,6 +233,8 @@ bool writeModelReplacing(KivModel* model, const std::string& path, const std::st
     bool hadLibrary = false;
     if (withLibrary) {
         int linked = linkFile(libraryPath, scratch.kept + "library");
+        // A file system without hard links (FAT) gets a copy instead.
+        if (linked != 0 && linked != ENOENT) linked = copyFile(libraryPath, scratch.kept + "library");
         hadLibrary = linked == 0;
         if (!hadLibrary && linked != ENOENT) {
             releaseSignals();
