@@ -3,6 +3,7 @@
 // matched whole: newmtl, Ns, Ka, Kd and Ks are read, every other line
 // (Ni, d, Tr, illum, Ke, map_*, norm, comments) is skipped.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "check.h"
 #include "error.h"
 #include "file_buffer.h"
+#include "hash_index.h"
 #include "kiv/kiv.h"
 #include "number_scan.h"
 #include "paths.h"
@@ -183,11 +185,12 @@ bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, Kiv
     if (!libraries) return kivReadMTLChecked(model, name, error);
 
     LibrariesRead& read = *libraries;
+    const uint32_t hash = hashBytes(name, std::strlen(name));
+    auto same = [&](uint32_t entry) { return std::strcmp(read.tables[entry].name, name) == 0; };
     size_t found = read.current;
-    if (found == 0 || std::strcmp(read.tables[found - 1].name, name) != 0) {
-        found = 0;
-        for (size_t i = 0; i < read.count && !found; ++i)
-            if (std::strcmp(read.tables[i].name, name) == 0) found = i + 1;
+    if (found == 0 || !same(static_cast<uint32_t>(found - 1))) {
+        const uint32_t entry = findEntry(read.index, hash, same);
+        found = entry == NO_ENTRY ? 0 : size_t{entry} + 1;
     }
     if (found == read.current && found != 0) return true;
 
@@ -200,6 +203,11 @@ bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, Kiv
         kept.materials = nullptr;
         read.keptbytes -= kept.bytes;
     } else {
+        if (!found && read.count == NO_ENTRY) {
+            setError(error, false, 0, "kivReadOBJ() failed: more than %u material libraries.\n", NO_ENTRY);
+            return false;
+        }
+        if (!found && !reserveEntry(read.index, "kivReadOBJ", error)) return false;
         if (!found && read.count == read.capacity) {
             size_t capacity = read.capacity ? 2 * read.capacity : 4;
             LibraryTable* grown = static_cast<LibraryTable*>(
@@ -227,7 +235,10 @@ bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, Kiv
             return false;
         }
         entry.bytes = tableBytes(model->materials, model->materialcount);
-        if (!found) found = ++read.count;
+        if (!found) {
+            setEntry(read.index, hash, static_cast<uint32_t>(read.count), same);
+            found = ++read.count;
+        }
     }
     if (read.current) {
         LibraryTable& before = read.tables[read.current - 1];
@@ -253,7 +264,8 @@ void releaseLibraries(LibrariesRead& libraries) {
         releaseMaterials(libraries.tables[i].materials, libraries.tables[i].materialcount);
     }
     std::free(libraries.tables);
-    libraries = LibrariesRead{nullptr, 0, 0, 0, 0};
+    releaseIndex(libraries.index);
+    libraries = LibrariesRead();
 }
 
 void setKeptBytesForTests(size_t bytes) { keptBudgetForTests = bytes; }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "hash_index.h"
+
 struct KivError;
 struct KivMaterial;
 struct KivModel;
@@ -23,14 +25,15 @@ struct LibraryTable {
     size_t bytes;  // the heap its table holds
 };
 
-// The libraries one read has read so far; zeroed at the start of the read.
+// The libraries one read has read so far, found by name in `index`.
 struct LibrariesRead {
-    LibraryTable* tables;
-    size_t count, capacity;
+    LibraryTable* tables = nullptr;
+    size_t count = 0, capacity = 0;
     // The table the model holds: tables[current - 1], 0 while it holds none
     // of them.
-    size_t current;
-    size_t keptbytes;  // the heap of the tables kept here
+    size_t current = 0;
+    size_t keptbytes = 0;  // the heap of the tables kept here
+    HashIndex index;
 };
 
 // An mtllib line naming `name`: the model's libraryname becomes a copy of

@@ -358,7 +358,7 @@ namespace {
 bool firstPass(KivModel* model, const char* text, size_t length, KivError* error, FaceNotes* notes) {
     Scanner s{text, pastByteOrderMark(text, length), text + length};
     GroupRule rule;
-    LibrariesRead libraries{nullptr, 0, 0, 0, 0};
+    LibrariesRead libraries;
     bool counted = startCountingRule(rule, model, error);
     if (counted) {
         KivGroup* first = currentGroup(rule);

@@ -204,7 +204,9 @@ TEST(ReadMTL, EachLibraryIsReadOncePerRead) {
             EXPECT_STREQ(model->libraryname, end.empty() ? "a.mtl" : "b.mtl");
             EXPECT_EQ(names(model), end.empty() ? "[default][red]" : "[default][green][blue]");
             EXPECT_EQ(model->groups->material, end.empty() ? 1u : 2u);
-            if (end.empty()) EXPECT_EQ(colour(model->materials[1].diffuse), "1 0 0 1");
+            if (end.empty()) {
+                EXPECT_EQ(colour(model->materials[1].diffuse), "1 0 0 1");
+            }
             kivDeleteModel(model);
         }
     }
