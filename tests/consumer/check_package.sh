@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # kiv as another project gets it. From the sources alone (cmake -S kiv), a
 # build and an install into a fresh prefix; then this directory's consumer
-# built four ways, each reading cube.obj and printing its counts:
+# built four ways, each reading cube.obj and printing its counts, from C++
+# and from C99 (read_model.c, which also takes the library's messages
+# through a handler and, compiled as C++ too, shows the records laid out
+# alike in both languages):
 #   find_package(kiv 1.0 CONFIG REQUIRED) against the prefix,
 #   add_subdirectory of the kiv sources, and of a copy of them under another
 #   folder name (a vendored extern/kiv-1.0),
@@ -42,6 +45,9 @@ quiet() {
 version=$(sed -n 's/^#define KIV_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' kiv/include/kiv/kiv.h | paste -sd.)
 major=${version%%.*}
 counts="kiv $version: 8 vertices, 6 normals, 0 texture coordinates, 12 triangles, 3 groups, 3 materials"
+c_counts="$counts
+handled notice for stream 1: kivFindMaterial():  can't find material \"none such\".
+1 message"
 
 # build_and_install BUILD PREFIX [CMAKE ARGS...]
 build_and_install() {
@@ -60,6 +66,7 @@ consumer_with_cmake() {
     quiet cmake --build "$work/$name" -j "$jobs"
     expect "$name: counts" "$counts" "$("$work/$name/count_model" "$consumer/cube.obj")"
     expect "$name: drawing" "drawing: linked" "$("$work/$name/draw_link")"
+    expect "$name: C99 consumer" "$c_counts" "$("$work/$name/read_model" "$consumer/cube.obj")"
 }
 
 echo "Static build and install of kiv alone into $work/prefix"
@@ -90,6 +97,17 @@ expect "pkg-config: counts" "$counts" "$("$work/count_model_pc" "$consumer/cube.
 # shellcheck disable=SC2046
 quiet c++ -std=c++11 -o "$work/draw_link_pc" "$consumer/draw_link.cpp" $(pkg-config --cflags --libs kiv)
 expect "pkg-config: drawing" "drawing: linked" "$("$work/draw_link_pc")"
+# C links the static library with the C++ runtime named.
+strict=(-pedantic -Wall -Wextra -Werror)
+# shellcheck disable=SC2046
+quiet gcc -std=c99 "${strict[@]}" -o "$work/read_model_pc" "$consumer/read_model.c" $(pkg-config --cflags --libs kiv-core) \
+    -lstdc++ -lm
+expect "pkg-config: C99 consumer" "$c_counts" "$("$work/read_model_pc" "$consumer/cube.obj")"
+# shellcheck disable=SC2046
+quiet c++ -std=c++11 "${strict[@]}" -o "$work/read_model_cxx" -x c++ "$consumer/read_model.c" -x none \
+    $(pkg-config --cflags --libs kiv-core)
+expect "C99 consumer as C++" "$c_counts" "$("$work/read_model_cxx" "$consumer/cube.obj")"
+expect "records laid out alike in C and C++" "$("$work/read_model_pc" --layout)" "$("$work/read_model_cxx" --layout)"
 unset PKG_CONFIG_PATH
 
 echo "Shared build and install into $work/prefix-shared"

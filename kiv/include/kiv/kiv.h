@@ -14,10 +14,17 @@
 //   failure too ("kivReadOBJ() failed: can't allocate N bytes for ..."):
 //   operations without a KivError end the process with status 1, the
 //   checked variants return it having released what they allocated.
+// - The header is C99 as well as C++: the same records, constants and
+//   functions (with C linkage) for both languages, laid out alike.
 #ifndef KIV_KIV_H
 #define KIV_KIV_H
 
+#ifdef __cplusplus
 #include <cstddef>
+#else
+#include <stdbool.h>
+#include <stddef.h>
+#endif
 
 // The library's version. These three numbers are the only place it is
 // written: the build reads them from here for its package files.
@@ -36,18 +43,22 @@
 #define KIV_API
 #endif
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // ---------------------------------------------------------------------------
 // Records and mode bits
 // ---------------------------------------------------------------------------
 
 // One triangle. Indices are 1-based into the model's arrays; a slot that the
 // face form did not carry holds 0 (slot 0 names no element).
-struct KivTriangle {
+typedef struct KivTriangle {
     unsigned int vertexindices[3];
     unsigned int normalindices[3];
     unsigned int texcoordindices[3];
     unsigned int facetindex;  // 1-based into facetnorms, set by kivFacetNormals
-};
+} KivTriangle;
 
 // A named group of triangles; groups form a singly linked list whose head is
 // the most recently created group. The reader gives each group one
@@ -55,29 +66,29 @@ struct KivTriangle {
 // group already holding triangles go to a group of the same name under that
 // material (the one made last, or a new one at the head of the list), so
 // several groups may share a name.
-struct KivGroup {
+typedef struct KivGroup {
     char* name;
     unsigned int trianglecount;  // entries used in triangles
     unsigned int* triangles;     // 0-based indices into the model's triangles
     unsigned int material;       // 0-based index into the model's materials
-    KivGroup* next;
+    struct KivGroup* next;
     // Entries allocated in triangles. The reader's filling pass never appends
     // beyond it, even when a malformed line makes it meet more faces than
     // the counting pass saw.
     unsigned int trianglecapacity;
-};
+} KivGroup;
 
-struct KivMaterial {
+typedef struct KivMaterial {
     char* name;
     float diffuse[4];
     float ambient[4];
     float specular[4];
     float emissive[4];  // never read or written by the library
     float shininess;    // OpenGL range 0 to 128
-};
+} KivMaterial;
 
 // A model. An absent array is a null pointer with a count of 0.
-struct KivModel {
+typedef struct KivModel {
     char* sourcepath;   // the path the model was read from
     char* libraryname;  // the mtllib name, or null
 
@@ -103,27 +114,29 @@ struct KivModel {
     KivGroup* groups;  // head of the group list
 
     float placement[3];  // set to (0, 0, 0) by the reader, otherwise unused
-};
+} KivModel;
 
-// Render and output mode bits, combined with bitwise or.
-constexpr unsigned int KIV_NONE = 0;
-constexpr unsigned int KIV_FLAT = 1;       // one facet normal per triangle
-constexpr unsigned int KIV_SMOOTH = 2;     // one normal per corner
-constexpr unsigned int KIV_TEXTURE = 4;    // one texture coordinate per corner
-constexpr unsigned int KIV_COLOR = 8;      // group diffuse colour, colour tracking on
-constexpr unsigned int KIV_MATERIAL = 16;  // group material, colour tracking off
+// Render and output mode bits, combined with bitwise or; unsigned int
+// constants in both languages.
+#define KIV_NONE 0u
+#define KIV_FLAT 1u       // one facet normal per triangle
+#define KIV_SMOOTH 2u     // one normal per corner
+#define KIV_TEXTURE 4u    // one texture coordinate per corner
+#define KIV_COLOR 8u      // group diffuse colour, colour tracking on
+#define KIV_MATERIAL 16u  // group material, colour tracking off
 // Writing only, with any of the above: the faithful form, which the reader
 // turns back into the same model (see kivWriteOBJ). Drawing ignores it.
-constexpr unsigned int KIV_EXACT = 32;
+#define KIV_EXACT 32u
 
-// A failure reported by the non-exiting core. The public entry points print
-// `message` on the stream it belongs to and end the process with `status`.
-struct KivError {
+// A failure reported by the non-exiting core. The public entry points hand
+// `message` to the message handler (see kivSetMessageHandler), for the
+// stream it belongs to, and end the process with `status`.
+typedef struct KivError {
     int status;          // exit status the public entry point uses (1)
     bool tostdout;       // message belongs on standard output, not standard error
     unsigned int line;   // 1-based input line the failure was found on, 0 if none
     char message[1024];  // complete text, ending in a line end
-};
+} KivError;
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -376,5 +389,9 @@ KIV_API void kivDraw(const KivModel* model, unsigned int mode);
 
 // Records kivDraw(model, mode) in a new display list and returns its name.
 KIV_API unsigned int kivCompileList(const KivModel* model, unsigned int mode);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif
