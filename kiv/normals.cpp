@@ -104,57 +104,22 @@ void kivFacetNormals(KivModel* model) {
     const float* vertices = model->vertices;
     const unsigned int count = model->vertexcount;
     unsigned int t = 0;
-#if KIV_SSE2
-    // Four triangles at a time whose corners all lie on the vertex array:
-    // lane by lane the same single-precision operations, in the same order,
-    // as the one-at-a-time loop below, which takes every other triangle.
+    // Four triangles at a time whose corners all lie on the vertex array,
+    // with the same operations in the same order as the one-at-a-time loop
+    // below, which takes the rest.
     for (; t + 4 <= model->trianglecount; t += 4) {
         KivTriangle* four = &model->triangles[t];
         bool inside = true;
         for (int j = 0; j < 4; ++j)
             for (int k = 0; k < 3; ++k) inside &= four[j].vertexindices[k] - 1u < count;
         if (!inside) break;
-        const float* p[4][3];
+        const float* corners[4][3];
         for (int j = 0; j < 4; ++j) {
             four[j].facetindex = t + j + 1;
-            for (int k = 0; k < 3; ++k) p[j][k] = &vertices[3 * static_cast<size_t>(four[j].vertexindices[k])];
+            for (int k = 0; k < 3; ++k) corners[j][k] = &vertices[3 * static_cast<size_t>(four[j].vertexindices[k])];
         }
-        const auto lanes = [&p](int k, int d) { return _mm_setr_ps(p[0][k][d], p[1][k][d], p[2][k][d], p[3][k][d]); };
-        const __m128 u0 = _mm_sub_ps(lanes(1, 0), lanes(0, 0)), u1 = _mm_sub_ps(lanes(1, 1), lanes(0, 1)),
-                     u2 = _mm_sub_ps(lanes(1, 2), lanes(0, 2));
-        const __m128 v0 = _mm_sub_ps(lanes(2, 0), lanes(0, 0)), v1 = _mm_sub_ps(lanes(2, 1), lanes(0, 1)),
-                     v2 = _mm_sub_ps(lanes(2, 2), lanes(0, 2));
-        __m128 n0 = _mm_sub_ps(_mm_mul_ps(u1, v2), _mm_mul_ps(u2, v1));
-        __m128 n1 = _mm_sub_ps(_mm_mul_ps(u2, v0), _mm_mul_ps(u0, v2));
-        __m128 n2 = _mm_sub_ps(_mm_mul_ps(u0, v1), _mm_mul_ps(u1, v0));
-        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, n0), _mm_mul_ps(n1, n1)), _mm_mul_ps(n2, n2));
-        const __m128 length = _mm_sqrt_ps(sum);
-        // A zero length leaves the vector as it is.
-        const __m128 scaled = _mm_cmpneq_ps(length, _mm_setzero_ps());
-        n0 = _mm_or_ps(_mm_and_ps(scaled, _mm_div_ps(n0, length)), _mm_andnot_ps(scaled, n0));
-        n1 = _mm_or_ps(_mm_and_ps(scaled, _mm_div_ps(n1, length)), _mm_andnot_ps(scaled, n1));
-        n2 = _mm_or_ps(_mm_and_ps(scaled, _mm_div_ps(n2, length)), _mm_andnot_ps(scaled, n2));
-        // No direction where a component is not finite (NaN compares false).
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        const __m128 infinity = _mm_set1_ps(INFINITY);
-        const __m128 finite = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(n0, magnitude), infinity),
-                                                    _mm_cmplt_ps(_mm_and_ps(n1, magnitude), infinity)),
-                                         _mm_cmplt_ps(_mm_and_ps(n2, magnitude), infinity));
-        n0 = _mm_and_ps(n0, finite);
-        n1 = _mm_and_ps(n1, finite);
-        n2 = _mm_and_ps(n2, finite);
-        float x[4], y[4], z[4];
-        _mm_storeu_ps(x, n0);
-        _mm_storeu_ps(y, n1);
-        _mm_storeu_ps(z, n2);
-        float* normal = &model->facetnorms[3 * (static_cast<size_t>(t) + 1)];
-        for (int j = 0; j < 4; ++j) {
-            normal[3 * j] = x[j];
-            normal[3 * j + 1] = y[j];
-            normal[3 * j + 2] = z[j];
-        }
+        kiv::internal::facetNormals4(corners, &model->facetnorms[3 * (static_cast<size_t>(t) + 1)]);
     }
-#endif
     for (; t < model->trianglecount; ++t) {
         KivTriangle& triangle = model->triangles[t];
         triangle.facetindex = t + 1;

@@ -2,11 +2,11 @@
 // contract: the one place that chooses between them. The build option
 // KIV_SIMD (on unless the build turns it off) takes the SSE2 forms where the
 // compiler targets SSE2, and KIV_SSE2 says which were taken. The readers
-// call only the functions below; the facet normals' four-triangle loop
-// (normals.cpp) follows KIV_SSE2, its one-at-a-time loop being its twin.
+// and the facet normals call only the functions below.
 #ifndef KIV_SIMD_H
 #define KIV_SIMD_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -226,6 +226,74 @@ inline void convertUsualDecimals(const char* p, const unsigned int at[3], const 
         std::memcpy(&bits, &value, sizeof bits);
         bits ^= static_cast<uint32_t>(minus[i]) << 31;
         std::memcpy(&values[i], &bits, sizeof bits);
+    }
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Four facet normals at once
+// ---------------------------------------------------------------------------
+
+// The unit normals of four triangles, corner k of triangle j at
+// corners[j][k] (three floats), into normals[3j] to normals[3j + 2]. For
+// each the single-precision operations of kivCrossProduct and kivMakeUnit
+// in their order: the edges from corner 0, their cross product, its length
+// (left as it is when the length is 0) and (0, 0, 0) where a component is
+// not finite.
+#if KIV_SSE2
+inline void facetNormals4(const float* const corners[4][3], float normals[12]) {
+    const auto lanes = [corners](int k, int d) {
+        return _mm_setr_ps(corners[0][k][d], corners[1][k][d], corners[2][k][d], corners[3][k][d]);
+    };
+    const __m128 u0 = _mm_sub_ps(lanes(1, 0), lanes(0, 0)), u1 = _mm_sub_ps(lanes(1, 1), lanes(0, 1)),
+                 u2 = _mm_sub_ps(lanes(1, 2), lanes(0, 2));
+    const __m128 v0 = _mm_sub_ps(lanes(2, 0), lanes(0, 0)), v1 = _mm_sub_ps(lanes(2, 1), lanes(0, 1)),
+                 v2 = _mm_sub_ps(lanes(2, 2), lanes(0, 2));
+    __m128 n0 = _mm_sub_ps(_mm_mul_ps(u1, v2), _mm_mul_ps(u2, v1));
+    __m128 n1 = _mm_sub_ps(_mm_mul_ps(u2, v0), _mm_mul_ps(u0, v2));
+    __m128 n2 = _mm_sub_ps(_mm_mul_ps(u0, v1), _mm_mul_ps(u1, v0));
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, n0), _mm_mul_ps(n1, n1)), _mm_mul_ps(n2, n2));
+    const __m128 length = _mm_sqrt_ps(sum);
+    // A zero length leaves the vector as it is.
+    const __m128 scaled = _mm_cmpneq_ps(length, _mm_setzero_ps());
+    n0 = _mm_or_ps(_mm_and_ps(scaled, _mm_div_ps(n0, length)), _mm_andnot_ps(scaled, n0));
+    n1 = _mm_or_ps(_mm_and_ps(scaled, _mm_div_ps(n1, length)), _mm_andnot_ps(scaled, n1));
+    n2 = _mm_or_ps(_mm_and_ps(scaled, _mm_div_ps(n2, length)), _mm_andnot_ps(scaled, n2));
+    // No direction where a component is not finite (NaN compares false).
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 infinity = _mm_set1_ps(INFINITY);
+    const __m128 finite = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(n0, magnitude), infinity),
+                                                _mm_cmplt_ps(_mm_and_ps(n1, magnitude), infinity)),
+                                     _mm_cmplt_ps(_mm_and_ps(n2, magnitude), infinity));
+    float x[4], y[4], z[4];
+    _mm_storeu_ps(x, _mm_and_ps(n0, finite));
+    _mm_storeu_ps(y, _mm_and_ps(n1, finite));
+    _mm_storeu_ps(z, _mm_and_ps(n2, finite));
+    for (int j = 0; j < 4; ++j) {
+        normals[3 * j] = x[j];
+        normals[3 * j + 1] = y[j];
+        normals[3 * j + 2] = z[j];
+    }
+}
+#else
+inline void facetNormals4(const float* const corners[4][3], float normals[12]) {
+    for (int j = 0; j < 4; ++j) {
+        const float* p0 = corners[j][0];
+        const float* p1 = corners[j][1];
+        const float* p2 = corners[j][2];
+        const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        const float v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+        float* n = &normals[3 * j];
+        n[0] = u[1] * v[2] - u[2] * v[1];
+        n[1] = u[2] * v[0] - u[0] * v[2];
+        n[2] = u[0] * v[1] - u[1] * v[0];
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length != 0.0f) {
+            n[0] /= length;
+            n[1] /= length;
+            n[2] /= length;
+        }
+        if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2])) n[0] = n[1] = n[2] = 0.0f;
     }
 }
 #endif
