@@ -871,7 +871,9 @@ void expectElementsThroughText(const float* original, const float* read, unsigne
     for (size_t i = width; i < width * (static_cast<size_t>(count) + 1); ++i) {
         ASSERT_TRUE(sameFloat(throughText(original[i], exact), read[i]))
             << what << " element " << i << ": " << original[i] << " came back as " << read[i];
-        if (exact) ASSERT_TRUE(sameFloat(original[i], read[i])) << what << " element " << i;
+        if (exact) {
+            ASSERT_TRUE(sameFloat(original[i], read[i])) << what << " element " << i;
+        }
     }
 }
 
@@ -1166,7 +1168,9 @@ TEST(FormatNumber, ShortestFloatReadsBackBitForBit) {
             uint32_t backbits, valuebits;
             std::memcpy(&backbits, &back, sizeof back);
             std::memcpy(&valuebits, &value, sizeof value);
-            if (!std::isnan(value)) ASSERT_EQ(valuebits, backbits) << text;
+            if (!std::isnan(value)) {
+                ASSERT_EQ(valuebits, backbits) << text;
+            }
         }
     }
 }
@@ -1230,7 +1234,9 @@ TEST(FormatNumber, ShininessAsTheShortestNsThatReadsBackExactly) {
             std::string text = shininessText(shininess);
             ASSERT_TRUE(sameFloat(shininess, shininessOf(text)))
                 << own << " gave " << shininess << ", written " << text;
-            if (std::fabs(value) > 1e-34f) ASSERT_LE(text.size(), std::strlen(own)) << own;
+            if (std::fabs(value) > 1e-34f) {
+                ASSERT_LE(text.size(), std::strlen(own)) << own;
+            }
         }
     }
     // No Ns gives FLT_MAX (the largest float gives an eighth of it): the
