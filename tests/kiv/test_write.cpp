@@ -93,7 +93,7 @@ struct GroupSpec {
     unsigned int triangle, count, material;
 };
 
-void addGroups(KivModel* model, std::initializer_list<GroupSpec> groups) {
+void addGroups(KivModel* model, const std::vector<GroupSpec>& groups) {
     for (const GroupSpec& spec : groups) {
         KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
         group->name = copyString(spec.name);
@@ -1252,10 +1252,7 @@ TEST(WriteExact, ExampleFilesByteForByte) {
     model->libraryname = copyString("lib.mtl");
     // The triangle in " a" (made second), red; "default" empty.
     model->groups->trianglecount = 0;
-    KivGroup* a = kivEnsureGroup(model, " a");
-    a->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
-    a->trianglecount = a->trianglecapacity = 1;
-    a->material = 1;
+    addGroups(model, {{" a", 0, 1, 1}});
     Written written = writeModel(model, dir, KIV_MATERIAL | KIV_EXACT);
     EXPECT_EQ("", written.out);
     EXPECT_EQ(std::string(objHeader) +
@@ -1302,36 +1299,32 @@ TEST(WriteExact, ExampleFilesByteForByte) {
 // shape of the list (given in the order the groups were made) and what
 // reading it gives back.
 TEST(WriteExact, GroupListsAsTheReaderRebuildsThem) {
-    struct Made {
-        const char* name;
-        unsigned int material, triangles;
-    };
     struct Row {
         const char* shape;
-        std::vector<Made> groups;       // in the order they were made
+        std::vector<GroupSpec> groups;  // in the order they were made, holding triangle 0 or none
         const char* written;            // the file from its first g, usemtl or f line
         std::vector<std::string> back;  // names read back, in list order
     } rows[] = {
-        {"default only", {{"default", 0, 1}}, "f 1 2 3\n\n", {"default"}},
-        {"default with a material", {{"default", 1, 1}}, "usemtl red\nf 1 2 3\n\n", {"default"}},
+        {"default only", {{"default", 0, 1, 0}}, "f 1 2 3\n\n", {"default"}},
+        {"default with a material", {{"default", 0, 1, 1}}, "usemtl red\nf 1 2 3\n\n", {"default"}},
         {"read names, an empty one, default empty",
-         {{"default", 0, 0}, {" a", 1, 1}, {" ", 2, 0}, {"", 2, 1}},
+         {{"default", 0, 0, 0}, {" a", 0, 1, 1}, {" ", 0, 0, 2}, {"", 0, 1, 2}},
          "g a\nusemtl red\nf 1 2 3\n\ng \nusemtl blue\n\ng\nusemtl blue\nf 1 2 3\n\n",
          {"", " ", " a", "default"}},
         {"blanks kept",
-         {{"default", 0, 0}, {"  two  blanks ", 1, 1}, {"\ttab", 1, 1}},
+         {{"default", 0, 0, 0}, {"  two  blanks ", 0, 1, 1}, {"\ttab", 0, 1, 1}},
          "g  two  blanks \nusemtl red\nf 1 2 3\n\ng\ttab\nusemtl red\nf 1 2 3\n\n",
          {"\ttab", "  two  blanks ", "default"}},
         // Made through the interface: no blank in front, so one is added.
         {"names without a blank",
-         {{"default", 0, 1}, {"x", 1, 1}},
+         {{"default", 0, 1, 0}, {"x", 0, 1, 1}},
          "f 1 2 3\n\ng x\nusemtl red\nf 1 2 3\n\n",
          {" x", "default"}},
         // A list that does not end in "default" gains the reader's own.
-        {"no default", {{" a", 1, 1}}, "g a\nusemtl red\nf 1 2 3\n\n", {" a", "default"}},
+        {"no default", {{" a", 0, 1, 1}}, "g a\nusemtl red\nf 1 2 3\n\n", {" a", "default"}},
         // "default" is reached by name only before the first g line.
         {"default after another group",
-         {{"default", 0, 1}, {" a", 1, 1}, {"default", 2, 1}},
+         {{"default", 0, 1, 0}, {" a", 0, 1, 1}, {"default", 0, 1, 2}},
          "f 1 2 3\n\ng a\nusemtl red\nf 1 2 3\n\ng default\nusemtl blue\nf 1 2 3\n\n",
          {" default", " a", "default"}},
     };
@@ -1341,22 +1334,13 @@ TEST(WriteExact, GroupListsAsTheReaderRebuildsThem) {
         KivModel* model = makeModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}});
         addMaterials(model, {"red", "blue"});
         model->libraryname = copyString("lib.mtl");
-        // The groups made anew, each holding triangle 0 or nothing.
+        // The groups made anew.
         std::free(model->groups->name);
         std::free(model->groups->triangles);
         std::free(model->groups);
         model->groups = nullptr;
         model->groupcount = 0;
-        for (const Made& made : row.groups) {
-            KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
-            group->name = copyString(made.name);
-            group->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
-            group->trianglecount = group->trianglecapacity = made.triangles;
-            group->material = made.material;
-            group->next = model->groups;
-            model->groups = group;
-            ++model->groupcount;
-        }
+        addGroups(model, row.groups);
         Written written = writeModel(model, dir, KIV_MATERIAL | KIV_EXACT);
         std::string counts = "# " + std::to_string(model->groupcount) + " groups\n# 1 faces (triangles)\n\n";
         size_t groups = written.obj.find(counts);
