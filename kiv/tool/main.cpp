@@ -103,6 +103,9 @@ int main(int systemArgc, char** systemArgv) {
     CLI::App app{"Inspect, check and repair Wavefront OBJ files with the kiv library.", "kivtool"};
     app.set_version_flag("--version", "kivtool " KIV_VERSION_STRING);
     app.require_subcommand(1);
+    // Options are --words everywhere: on Windows CLI11 would also take
+    // "/word" for one, and with it every absolute path written with '/'.
+    app.allow_windows_style_options(false);
 
     InfoOptions info;
     CLI::App* infoCommand = app.add_subcommand(

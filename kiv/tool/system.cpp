@@ -374,8 +374,26 @@ int linkFile(const std::string& existing, const std::string& name) {
 
 void removeFile(const std::string& path) { DeleteFileW(wide(path).c_str()); }
 
+namespace {
+
+std::string withoutEndSeparators(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+// As POSIX says it: a directory under a file is "Not a directory", where
+// Windows says the path is not found.
 int makeDirectory(const std::string& path) {
-    return CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : errnoOf(GetLastError());
+    if (CreateDirectoryW(wide(path).c_str(), nullptr)) return 0;
+    DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY) {
+        std::string parent = withoutEndSeparators(directoryPart(withoutEndSeparators(path)));
+        DWORD attributes = parent.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide(parent).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ENOTDIR;
+    }
+    return errnoOf(error);
 }
 
 void removeTree(const std::string& path) {

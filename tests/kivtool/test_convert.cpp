@@ -367,6 +367,34 @@ TEST(KivtoolConvert, ModeChoosesWhatIsWrittenAndWarningsGoToStderr) {
     kivDeleteModel(model);
 }
 
+// Paths written with backslashes, as on Windows: the library lands beside
+// the output there, and a second convert replaces both files (on Windows
+// a rename does not replace a file; the tool's replacing move does). On
+// other systems a backslash is an ordinary character, so this is Windows'.
+TEST(KivtoolConvert, BackslashedPathsOnWindows) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a backslash separates directories on Windows alone";
+#else
+    TempDir dir;
+    std::string backslashed = dir.path;
+    for (char& c : backslashed) {
+        if (c == '/') c = '\\';
+    }
+    std::string out = backslashed + "\\out.obj";
+    for (const char* scale : {"2", "3"}) {
+        ProcessResult run = runKivtool({"convert", modelPath("book.obj"), out, "--scale", scale});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(entriesOf(dir.path), (std::vector<std::string>{"out.mtl", "out.obj"}));
+    KivModel* model = readQuietly(dir.file("out.obj"));
+    EXPECT_STREQ(model->libraryname, "out.mtl");
+    KivModel* original = readQuietly(modelPath("book.obj"));
+    EXPECT_EQ(model->vertices[3], original->vertices[3] * 3.0f);
+    kivDeleteModel(original);
+    kivDeleteModel(model);
+#endif
+}
+
 // IN may be OUT: the model and its library are replaced in place, and the
 // scratch directory is gone.
 TEST(KivtoolConvert, ReplacesTheInputInPlace) {
