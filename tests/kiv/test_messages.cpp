@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "kiv/allocate.h"
 #include "kiv/test_support.h"
 
 namespace {
@@ -179,6 +180,14 @@ const Operation operations[] = {
     {"PPM pixels cut short",
      [](const TempDir& dir) { readPPM(dir, "P6\n2 1 255\n12345"); },
      {{KIV_FAILURE, 2, "DIR/image.ppm: PPM pixel data ends early\n"}}},
+    {"no room for a PPM's pixels",
+     [](const TempDir& dir) {
+         kiv::internal::setRefusalForTests(
+             [](size_t, const char* what) { return std::strstr(what, "pixels") != nullptr; });
+         readPPM(dir, "P6\n2 1 255\n123456");
+         kiv::internal::setRefusalForTests(nullptr);
+     },
+     {{KIV_FAILURE, 2, "kivReadPPM() failed: can't allocate 6 bytes for the pixels of \"DIR/image.ppm\".\n"}}},
     {"failure of a checked entry point",
      [](const TempDir& dir) {
          KivError error{};
