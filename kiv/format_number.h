@@ -72,30 +72,6 @@ inline size_t kivFormatFloat(float value, char* out) {
 #else
     // Sums kept in wider registers would not round at 2^52.
     scaled = std::nearbyint(scaled);
-    // The shortest decimal text that reads back as exactly this float (as
-    // std::to_chars writes it: no locale, the same bytes on every platform;
-    // fixed or exponent notation, whichever is shorter, so 1e-7 is "1e-07" and
-    // 0.5 is "0.5"); "-0" for negative zero, "inf", "-inf", "nan" and "-nan"
-    // (a NaN's payload is not kept). Writes at most kivNumberRoom bytes to out
-    // and returns the count.
-    inline size_t kivFormatFloatShortest(float value, char* out) {
-        return static_cast<size_t>(std::to_chars(out, out + kivNumberRoom, value).ptr - out);
-    }
-
-    // The shininess an MTL reader stores for the float `ns` of an Ns line: the
-    // file's 0..1000 onto OpenGL's 0..128, each step rounded to a float.
-    inline float kivShininessOfNs(float ns) {
-        volatile float step = ns / 1000.0f;
-        return step * 128.0f;
-    }
-
-    // The Ns text for `shininess` in the faithful form: the shortest decimal
-    // whose kivShininessOfNs is exactly `shininess`, of those nearest the exact
-    // inverse when several are as short; when no float gives it, the float whose
-    // shininess lies nearest. Writes at most kivNumberRoom bytes and returns the
-    // count.
-    size_t kivFormatShininess(float shininess, char* out);
-
 #endif
     uint64_t units = static_cast<uint64_t>(scaled);
     size_t length = 0;
