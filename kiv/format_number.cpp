@@ -26,62 +26,91 @@ float floatOfKey(uint32_t key) {
     return value;
 }
 
-bool sameBits(float a, float b) {
-    uint32_t abits, bbits;
-    std::memcpy(&abits, &a, sizeof abits);
-    std::memcpy(&bbits, &b, sizeof bbits);
-    return abits == bbits;
-}
-
-// Floats of one shininess looked at for the shortest text: the run is a
-// handful of floats (the mapping shrinks by 0.128), but near zero thousands
-// of subnormals share one; the nearest of them are enough there.
-constexpr int RUN_LOOKS = 64;
-
-}  // namespace
-
-// kivShininessOfNs never decreases along the floats, so the floats that give
-// `shininess` form one run, found by bisection over the keys.
-size_t kivFormatShininess(float shininess, char* out) {
-    // A NaN reads back as a NaN; a zero, of either sign, as itself.
-    if (std::isnan(shininess) || shininess == 0.0f) return kivFormatFloatShortest(shininess, out);
-    const uint32_t lowest = keyOf(-INFINITY), highest = keyOf(INFINITY);
-    // The first key whose shininess is not below `shininess`.
-    uint32_t low = lowest, high = highest + 1;
+// The first key whose float's shininess lies above `shininess`, or with
+// `reaching`, is not below it: kivShininessOfNs never decreases along the
+// keys, so a bisection finds it.
+uint32_t firstKeyPast(float shininess, bool reaching) {
+    uint32_t low = keyOf(-INFINITY), high = keyOf(INFINITY) + 1;
     while (low < high) {
         uint32_t middle = low + (high - low) / 2;
-        if (kivShininessOfNs(floatOfKey(middle)) < shininess)
+        float got = kivShininessOfNs(floatOfKey(middle));
+        if (reaching ? got < shininess : got <= shininess)
             low = middle + 1;
         else
             high = middle;
     }
-    const double inverse = static_cast<double>(shininess) / 128.0 * 1000.0;
-    char best[kivNumberRoom];
-    size_t bestlength = 0;
-    double bestdistance = 0;
-    for (uint32_t key = low; key <= highest && key - low < RUN_LOOKS; ++key) {
-        float ns = floatOfKey(key);
-        float got = kivShininessOfNs(ns);
-        if (got != shininess) break;
-        if (!sameBits(got, shininess)) continue;  // -0 for +0 or the other way
+    return low;
+}
+
+// The best Ns text so far: the shortest, then the nearest to the exact
+// inverse of the shininess.
+struct Candidate {
+    char text[kivNumberRoom];
+    size_t length;  // 0 while there is none
+    double distance;
+};
+
+void consider(Candidate& best, float ns, double inverse) {
+    char text[kivNumberRoom];
+    size_t length = kivFormatFloatShortest(ns, text);
+    double distance = std::fabs(static_cast<double>(ns) - inverse);
+    if (best.length != 0 && (length > best.length || (length == best.length && distance >= best.distance))) return;
+    std::memcpy(best.text, text, length);
+    best.length = length;
+    best.distance = distance;
+}
+
+// Runs of floats of one shininess up to this long are looked at float by
+// float: the mapping shrinks by 0.128, so a run is a handful of floats, but
+// where Ns / 1000 is subnormal (below about 1e-35) hundreds share one.
+constexpr uint32_t RUN_SCAN = 64;
+
+// The float of the decimal of fewest significant digits in the stretch of
+// reals that reads as the run first..end-1: the decimal of that many digits
+// nearest the stretch's middle lies in it whenever any does. Every candidate
+// is read back and checked; none found leaves `best` as it is.
+void considerFewestDigits(Candidate& best, float shininess, uint32_t first, uint32_t end, double inverse) {
+    const double low = 0.5 * (static_cast<double>(floatOfKey(first - 1)) + floatOfKey(first));
+    const double high = 0.5 * (static_cast<double>(floatOfKey(end - 1)) + floatOfKey(end));
+    const double middle = 0.5 * low + 0.5 * high;
+    for (int digits = 1; digits <= 9; ++digits) {
         char text[kivNumberRoom];
-        size_t length = kivFormatFloatShortest(ns, text);
-        double distance = std::fabs(static_cast<double>(ns) - inverse);
-        if (bestlength == 0 || length < bestlength || (length == bestlength && distance < bestdistance)) {
-            std::memcpy(best, text, length);
-            bestlength = length;
-            bestdistance = distance;
+        char* stop = std::to_chars(text, text + sizeof text, middle, std::chars_format::scientific, digits - 1).ptr;
+        float ns;
+        std::from_chars_result read = std::from_chars(text, stop, ns);
+        if (read.ec == std::errc() && read.ptr == stop && kivShininessOfNs(ns) == shininess) {
+            consider(best, ns, inverse);
+            return;
         }
     }
-    if (bestlength == 0) {
+}
+
+}  // namespace
+
+// The floats that give `shininess` form one run of keys, first..end-1.
+size_t kivFormatShininess(float shininess, char* out) {
+    // A NaN reads back as a NaN; a zero, of either sign, as itself.
+    if (std::isnan(shininess) || shininess == 0.0f) return kivFormatFloatShortest(shininess, out);
+    const uint32_t lowest = keyOf(-INFINITY), highest = keyOf(INFINITY);
+    const uint32_t first = firstKeyPast(shininess, true), end = firstKeyPast(shininess, false);
+    if (first == end) {
         // No float gives it: of the last float below and the first above,
         // the one whose shininess lies nearer (the lower one on a tie).
-        float above = low <= highest ? floatOfKey(low) : INFINITY;
-        float below = low > lowest ? floatOfKey(low - 1) : -INFINITY;
+        float above = first <= highest ? floatOfKey(first) : INFINITY;
+        float below = first > lowest ? floatOfKey(first - 1) : -INFINITY;
         double up = std::fabs(static_cast<double>(kivShininessOfNs(above)) - shininess);
         double down = std::fabs(static_cast<double>(kivShininessOfNs(below)) - shininess);
         return kivFormatFloatShortest(down <= up ? below : above, out);
     }
-    std::memcpy(out, best, bestlength);
-    return bestlength;
+    const double inverse = static_cast<double>(shininess) / 128.0 * 1000.0;
+    Candidate best{{}, 0, 0.0};
+    if (end - first <= RUN_SCAN) {
+        for (uint32_t key = first; key < end; ++key) consider(best, floatOfKey(key), inverse);
+    } else {
+        // Long runs lie far from both infinities, so their neighbours exist.
+        considerFewestDigits(best, shininess, first, end, inverse);
+        consider(best, floatOfKey(first), inverse);
+    }
+    std::memcpy(out, best.text, best.length);
+    return best.length;
 }

@@ -1216,10 +1216,7 @@ TEST(FormatNumber, ShininessAsTheShortestNsThatReadsBackExactly) {
     EXPECT_TRUE(sameFloat(blender, shininessOf(shininessText(blender))));
 
     // The shininess of any float read as Ns comes back exactly, from a text
-    // at most as long as that float's own shortest one. (Below about 1e-35,
-    // where Ns / 1000 is subnormal, hundreds of floats give one shininess;
-    // the writer looks at the nearest of them only, so there the text is
-    // exact but not always the shortest.)
+    // at most as long as that float's own shortest one.
     std::mt19937 random(1000);
     for (int i = 0; i < 20000; ++i) {
         uint32_t bits = random();
@@ -1234,9 +1231,7 @@ TEST(FormatNumber, ShininessAsTheShortestNsThatReadsBackExactly) {
             std::string text = shininessText(shininess);
             ASSERT_TRUE(sameFloat(shininess, shininessOf(text)))
                 << own << " gave " << shininess << ", written " << text;
-            if (std::fabs(value) > 1e-34f) {
-                ASSERT_LE(text.size(), std::strlen(own)) << own;
-            }
+            ASSERT_LE(text.size(), std::strlen(own)) << own;
         }
     }
     // No Ns gives FLT_MAX (the largest float gives an eighth of it): the
