@@ -284,7 +284,10 @@ TEST(MessagesDeathTest, AnEndingFailureReachesTheHandlerBeforeTheProcessEnds) {
         const Message& f = ending.failure;
         EXPECT_EQ(std::to_string(f.kind) + " " + std::to_string(f.stream) + " " + inDir(f.text, dir), handled);
         EXPECT_EQ("", readFile(dir.file("fd1")));
-        EXPECT_EQ("", readFile(dir.file("fd2")));
+        // Under qemu-user the emulator itself says on the same descriptor
+        // which signal ended its guest; that line is not the library's.
+        EXPECT_EQ(
+            "", std::regex_replace(readFile(dir.file("fd2")), std::regex("qemu: uncaught target signal[^\n]*\n"), ""));
     }
 }
 
