@@ -22,8 +22,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # the libraries themselves are taken from the target's alone.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Tests built for the target run through the emulator.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# Tests built for the target run through wine (Debian's wine64 package puts
+# its loader in /usr/lib/wine; the wine package adds /usr/bin/wine).
+find_program(KIV_CROSS_WINE NAMES wine wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(KIV_CROSS_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KIV_CROSS_WINE})
+endif()
 
 if(NOT DEFINED KIV_CROSS_STATIC OR KIV_CROSS_STATIC)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
