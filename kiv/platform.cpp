@@ -54,26 +54,36 @@ constexpr unsigned int MOST_HELPERS = 255;
 //
 // A read of a mapped page that lies past the end of a file that shrank
 // raises SIGBUS. While the library has a mapping, a handler of its own
-// looks at every SIGBUS: a fault inside one of the library's live mappings
-// gets fresh zero pages mapped over the rest of that mapping and a mark on
-// it, and the read goes on (it sees zero bytes, which the readers pass over
-// as any other unknown line) until unmapFile reports the mark. Any other
-// fault goes to the handler that was there before. The handler is in place
-// only while a mapping lives; the table of live mappings is read by the
-// handler without a lock (atomics alone, which a signal handler may use).
+// looks at every SIGBUS. When the fault lies in one of the library's live
+// mappings, or one of their files is now shorter than its mapping (some
+// systems and emulators give the faulting address only to the page, or not
+// at all), fresh zero pages are mapped over the mapping's pages past the
+// file's end and the mapping is marked, and the read goes on: it sees zero
+// bytes, which the readers pass over as any other unknown line, until
+// unmapFile reports the mark. Any other fault goes to the handler that was
+// there before. The handler is in place only while a mapping lives; the
+// table of live mappings is read by the handler without a lock (atomics,
+// fstat and mmap alone, which a signal handler may use).
 
 namespace {
 
 // Mappings guarded at once; past that a file is read into memory instead.
 constexpr int GUARD_SLOTS = 64;
 
+// A slot is taken while a mapping is entered into it or let go of.
 enum SlotState { SLOT_FREE, SLOT_TAKEN, SLOT_LIVE };
 
 struct GuardSlot {
     std::atomic<int> state;
+    std::atomic<int> handlers;  // handlers looking at the slot now
+    std::atomic<int> fd;
     std::atomic<uintptr_t> begin;
     std::atomic<uintptr_t> end;  // past the last page
-    std::atomic<bool> faulted;
+    // Zero pages from `claimed` to the end are mapped or being mapped, from
+    // `mapped` on they are there (end: none).
+    std::atomic<uintptr_t> claimed;
+    std::atomic<uintptr_t> mapped;
+    std::atomic<bool> broken;  // zero pages could not be mapped
 };
 
 GuardSlot guardSlots[GUARD_SLOTS];
@@ -104,41 +114,96 @@ void passOn(int signal, siginfo_t* info, void* context) {
     }
 }
 
-void onBusError(int signal, siginfo_t* info, void* context) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-    for (GuardSlot& slot : guardSlots) {
-        if (slot.state.load(std::memory_order_acquire) != SLOT_LIVE) continue;
-        const uintptr_t begin = slot.begin.load(std::memory_order_relaxed);
-        const uintptr_t end = slot.end.load(std::memory_order_relaxed);
-        if (address < begin || address >= end) continue;
-        const uintptr_t page = address & ~(static_cast<uintptr_t>(pageBytes()) - 1);
-        void* zeros =
-            mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-        if (zeros == MAP_FAILED) break;
-        slot.faulted.store(true, std::memory_order_relaxed);
-        return;
+enum ZeroPages {
+    ZEROS_MAPPED,   // mapped now
+    ZEROS_COMING,   // being mapped by another thread
+    ZEROS_THERE,    // mapped before
+    ZEROS_REFUSED,  // they could not be mapped
+};
+
+// Zero pages over the slot's mapping from the page boundary `from` on.
+ZeroPages zeroFrom(GuardSlot& slot, uintptr_t from) {
+    if (slot.broken.load(std::memory_order_acquire)) return ZEROS_REFUSED;
+    uintptr_t claimed = slot.claimed.load(std::memory_order_acquire);
+    while (from < claimed) {
+        if (slot.claimed.compare_exchange_weak(claimed, from, std::memory_order_acq_rel)) {
+            if (mmap(reinterpret_cast<void*>(from), claimed - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                     -1, 0) == MAP_FAILED) {
+                slot.broken.store(true, std::memory_order_release);
+                return ZEROS_REFUSED;
+            }
+            uintptr_t mapped = slot.mapped.load(std::memory_order_acquire);
+            while (from < mapped && !slot.mapped.compare_exchange_weak(mapped, from, std::memory_order_acq_rel)) {
+            }
+            return ZEROS_MAPPED;
+        }
     }
-    passOn(signal, info, context);
+    return slot.mapped.load(std::memory_order_acquire) > from ? ZEROS_COMING : ZEROS_THERE;
 }
 
-// A slot for the mapping, the handler in place; -1 when every slot is taken
-// or the handler cannot be installed.
-int guardMapping(const char* text, size_t length) {
+// Faults taken again on the word of a file's size alone, after its zero
+// pages were already there: a fault from before they came reads zeros the
+// second time; one that is not the library's would only come back, so
+// their number is bounded.
+std::atomic<unsigned int> blindRetries{0};
+constexpr unsigned int MOST_BLIND_RETRIES = 1024;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    const uintptr_t page = static_cast<uintptr_t>(pageBytes());
+    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+    bool mended = false;
+    for (GuardSlot& slot : guardSlots) {
+        // Counted in before the look at its state, so that a slot the
+        // handler takes as live is not let go of (its file closed, its pages
+        // unmapped) until the handler is done with it.
+        slot.handlers.fetch_add(1);
+        if (slot.state.load() != SLOT_LIVE) {
+            slot.handlers.fetch_sub(1);
+            continue;
+        }
+        const uintptr_t begin = slot.begin.load(std::memory_order_relaxed);
+        const uintptr_t end = slot.end.load(std::memory_order_relaxed);
+        // A fault at an address inside the mapping is the library's: the
+        // pages from its page on go.
+        if (address >= begin && address < end && zeroFrom(slot, address & ~(page - 1)) != ZEROS_REFUSED) mended = true;
+        struct stat status;
+        if (fstat(slot.fd.load(std::memory_order_relaxed), &status) == 0 &&
+            static_cast<uintptr_t>(status.st_size) < end - begin) {
+            const uintptr_t past = (begin + static_cast<uintptr_t>(status.st_size) + page - 1) & ~(page - 1);
+            const ZeroPages zeros = zeroFrom(slot, past);
+            if (zeros == ZEROS_MAPPED || zeros == ZEROS_COMING ||
+                (zeros == ZEROS_THERE && blindRetries.fetch_add(1, std::memory_order_relaxed) < MOST_BLIND_RETRIES))
+                mended = true;
+        }
+        slot.handlers.fetch_sub(1);
+    }
+    // A fault mended is taken again on return, and then reads zeros.
+    if (!mended) passOn(signal, info, context);
+}
+
+// A slot for the mapping of `fd`, the handler in place; false when every
+// slot is taken or the handler cannot be installed.
+bool guardMapping(const char* text, size_t length, int fd) {
     int index = 0;
     for (; index < GUARD_SLOTS; ++index) {
         int expected = SLOT_FREE;
         if (guardSlots[index].state.compare_exchange_strong(expected, SLOT_TAKEN, std::memory_order_acquire)) break;
     }
-    if (index == GUARD_SLOTS) return -1;
+    if (index == GUARD_SLOTS) return false;
     GuardSlot& slot = guardSlots[index];
     const uintptr_t page = static_cast<uintptr_t>(pageBytes());
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(text) + length + page - 1) & ~(page - 1);
+    slot.fd.store(fd, std::memory_order_relaxed);
     slot.begin.store(reinterpret_cast<uintptr_t>(text), std::memory_order_relaxed);
-    slot.end.store((reinterpret_cast<uintptr_t>(text) + length + page - 1) & ~(page - 1), std::memory_order_relaxed);
-    slot.faulted.store(false, std::memory_order_relaxed);
+    slot.end.store(end, std::memory_order_relaxed);
+    slot.claimed.store(end, std::memory_order_relaxed);
+    slot.mapped.store(end, std::memory_order_relaxed);
+    slot.broken.store(false, std::memory_order_relaxed);
 
     bool installed = true;
     pthread_mutex_lock(&guardLock);
     if (guardedCount == 0) {
+        blindRetries.store(0, std::memory_order_relaxed);
         struct sigaction action = {};
         action.sa_sigaction = onBusError;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -149,21 +214,24 @@ int guardMapping(const char* text, size_t length) {
     pthread_mutex_unlock(&guardLock);
     if (!installed) {
         slot.state.store(SLOT_FREE, std::memory_order_release);
-        return -1;
+        return false;
     }
     slot.state.store(SLOT_LIVE, std::memory_order_release);
-    return index;
+    return true;
 }
 
-// Frees the mapping's slot; true when a fault was caught in it. The last
-// mapping gives the signal back to the handler from before, unless someone
-// has put another in place since.
+// Frees the mapping's slot; true when zero pages were mapped into it. The
+// last mapping gives the signal back to the handler from before, unless
+// someone has put another in place since.
 bool unguardMapping(const char* text) {
     for (GuardSlot& slot : guardSlots) {
         if (slot.state.load(std::memory_order_acquire) != SLOT_LIVE ||
             slot.begin.load(std::memory_order_relaxed) != reinterpret_cast<uintptr_t>(text))
             continue;
-        const bool faulted = slot.faulted.load(std::memory_order_relaxed);
+        slot.state.store(SLOT_TAKEN);
+        while (slot.handlers.load() != 0) {
+        }
+        const bool zeroed = slot.claimed.load(std::memory_order_relaxed) != slot.end.load(std::memory_order_relaxed);
         slot.state.store(SLOT_FREE, std::memory_order_release);
         pthread_mutex_lock(&guardLock);
         if (--guardedCount == 0) {
@@ -173,7 +241,7 @@ bool unguardMapping(const char* text) {
                 sigaction(SIGBUS, &previousAction, nullptr);
         }
         pthread_mutex_unlock(&guardLock);
-        return faulted;
+        return zeroed;
     }
     return false;
 }
@@ -225,7 +293,7 @@ const char* mapFile(const OpenFile& file, size_t length) {
     void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, static_cast<int>(file.handle), 0);
     if (map == MAP_FAILED) return nullptr;
     const char* text = static_cast<const char*>(map);
-    if (guardMapping(text, length) < 0) {
+    if (!guardMapping(text, length, static_cast<int>(file.handle))) {
         munmap(map, length);
         return nullptr;
     }

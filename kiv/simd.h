@@ -16,7 +16,9 @@
 #define KIV_SIMD 1
 #endif
 
-#if KIV_SIMD && defined(__SSE2__)
+// GCC and Clang say __SSE2__; MSVC has SSE2 on every x64 target and says
+// so with _M_IX86_FP on 32-bit x86.
+#if KIV_SIMD && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define KIV_SSE2 1
 #include <emmintrin.h>
 #else

@@ -144,12 +144,17 @@ TEST(ChangedFiles, FileShrunkDuringTheReadFailsWithAMessage) {
     }
 }
 
-// The program's own handler: 42 when the bus error came through the
-// library's handler (installed at the time), 43 when straight.
+// The program's own handler notes 42 when the bus error came through the
+// library's handler (installed at the time), 43 when straight, and maps a
+// page over the fault so that the program can go on and end in order.
+volatile sig_atomic_t reached = 0;
+char* volatile ownPage = nullptr;
+
 void ownHandler(int) {
     struct sigaction current;
     sigaction(SIGBUS, nullptr, &current);
-    _exit(current.sa_handler == ownHandler ? 43 : 42);
+    reached = current.sa_handler == ownHandler ? 43 : 42;
+    if (mmap(ownPage, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) _exit(44);
 }
 
 // A bus error in a mapping of the program's own, while the library reads a
@@ -188,11 +193,12 @@ TEST(ChangedFiles, OtherBusErrorsReachTheProgramsHandler) {
                 sigaction(SIGBUS, nullptr, &current);
                 if (current.sa_handler != ownHandler) break;
             }
-            const volatile char* touch = mine + 4096;
+            ownPage = const_cast<char*>(mine) + 4096;
+            const volatile char* touch = ownPage;
             const char byte = *touch;  // past the end of the program's own file
             done = true;
             reader.join();
-            _exit(byte == 'x' ? 4 : 5);
+            _exit(reached ? reached : byte == 'x' ? 4 : 5);
         },
         testing::ExitedWithCode(42), "");
 }
