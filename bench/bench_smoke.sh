@@ -17,15 +17,15 @@ cat "$work/table.txt"
 fail() { echo "bench smoke: $*" >&2; exit 1; }
 # A row whose child crashed or ended the process says FAILED; the peer
 # loaders' own failures are theirs.
-! grep 'FAILED' "$work/table.txt" | grep -vqE ' (tinyobjloader|assimp) ' || fail "a measurement failed"
+! grep 'FAILED' "$work/table.txt" | grep -vqE ' (tinyobjloader|fast_obj|assimp) ' || fail "a measurement failed"
 for task in 'read()' kivReadOBJ 'kivParseOBJ (text in memory)' 'kivFacetNormals+VertexNormals(90)' kivFitToUnitCube kivPlanarTexCoords \
             kivSphereMapTexCoords kivWriteOBJ 'fprintf("%f") writer' kivWeldVertices 'plain quadratic scan'; do
     grep -qF " $task " "$work/table.txt" || fail "no row for $task"
 done
-for input in torus_vtn.obj quads_v.obj scene.obj libraries.obj groups.obj usemtl.obj; do
+for input in torus_vtn.obj quads_v.obj scene.obj scene_export.obj libraries.obj groups.obj usemtl.obj; do
     grep -q "^$input .*kivReadOBJ" "$work/table.txt" || fail "no kivReadOBJ row for $input"
 done
-for input in torus_vtn.obj quads_v.obj; do
+for input in torus_vtn.obj quads_v.obj scene_export.obj; do
     for task in 'kivReadOBJ 1 thread' 'kivReadOBJ 2 threads' 'kivReadOBJ 4 threads' 'kivReadOBJ 8 threads' 'kivReadOBJ all threads'; do
         grep -q "^$input .* $task" "$work/table.txt" || fail "no row for $task on $input"
     done

@@ -12,9 +12,10 @@
 // DIR holds the files of make_bench_inputs; --scale scales the in-memory
 // welding inputs the same way; --only runs the measurements whose key
 // contains one of the KEYs: read/raw, read/kiv, read/parse,
-// read/tinyobjloader, read/assimp (each read key goes on with "/FILE", as
-// read/kiv/torus_vtn.obj), scaling (the thread rows: scaling/torus_vtn.obj,
-// scaling/quads_v.obj), normals, fit, texcoords, write, weld, startup.
+// read/tinyobjloader, read/fast_obj, read/assimp (each read key goes on with
+// "/FILE", as read/kiv/torus_vtn.obj), scaling (the thread rows:
+// scaling/torus_vtn.obj, scaling/quads_v.obj, scaling/scene_export.obj),
+// normals, fit, texcoords, write, weld, startup.
 // One-thread measurements run pinned to one CPU of the set the suite was
 // started on (the last, or --cpu N), the thread rows on the whole set;
 // before each child the suite touches and releases --prime MB of memory
@@ -375,7 +376,7 @@ struct LoaderRow {
 };
 
 struct ReadFigures {
-    LoaderRow raw, kiv, parse, tinyobj, assimp;
+    LoaderRow raw, kiv, parse, tinyobj, assimp, fastobj;
 };
 
 // Reads one file with every loader and prints a row for each.
@@ -395,6 +396,9 @@ ReadFigures readFile(const std::string& path) {
         {"parse", "kivParseOBJ (text in memory)", runLoader<bench::loadKivParse>, &fig.parse}};
 #ifdef BENCH_HAVE_TINYOBJLOADER
     loaders.push_back({"tinyobjloader", "tinyobjloader", runLoader<bench::loadTinyobj>, &fig.tinyobj});
+#endif
+#ifdef BENCH_HAVE_FAST_OBJ
+    loaders.push_back({"fast_obj", "fast_obj", runLoader<bench::loadFastObj>, &fig.fastobj});
 #endif
 #ifdef BENCH_HAVE_ASSIMP
     loaders.push_back({"assimp", "assimp (no post-processing)", runLoader<bench::loadAssimp>, &fig.assimp});
@@ -435,6 +439,10 @@ ReadFigures readFile(const std::string& path) {
 #ifndef BENCH_HAVE_TINYOBJLOADER
     if (selected("read/tinyobjloader/" + name))
         printRow(name, bytes, "tinyobjloader", -1, -1, -1, -1, -1, "not built (libtinyobjloader-dev not found)");
+#endif
+#ifndef BENCH_HAVE_FAST_OBJ
+    if (selected("read/fast_obj/" + name))
+        printRow(name, bytes, "fast_obj", -1, -1, -1, -1, -1, "not built (fast_obj.h not found)");
 #endif
 #ifndef BENCH_HAVE_ASSIMP
     if (selected("read/assimp/" + name))
@@ -967,7 +975,8 @@ int main(int argc, char** argv) {
     }
     std::string torus = options.inputs + "/torus_vtn.obj", quads = options.inputs + "/quads_v.obj";
     std::string scene = options.inputs + "/scene.obj", libraries = options.inputs + "/libraries.obj";
-    for (const std::string& path : {torus, quads, scene, libraries})
+    std::string exported = options.inputs + "/scene_export.obj";
+    for (const std::string& path : {torus, quads, scene, exported, libraries})
         if (!fileExists(path)) {
             std::fprintf(stderr, "bench_suite: missing input \"%s\" (make it with make_bench_inputs)\n", path.c_str());
             return 2;
@@ -1003,6 +1012,7 @@ int main(int argc, char** argv) {
     ReadFigures torusfigures = readFile(torus);
     ReadFigures quadsfigures = readFile(quads);
     readFile(scene);
+    ReadFigures exportfigures = readFile(exported);
     readFile(libraries);
     // Many groups and many usemtl lines (lookups that must not grow with
     // their number); blank lines on several threads (a text with nowhere to
@@ -1014,6 +1024,7 @@ int main(int argc, char** argv) {
         for (const std::string& path : objFilesIn(options.models)) readFile(path);
     std::vector<ThreadRow> torusthreads = threadScaling(torus);
     std::vector<ThreadRow> quadsthreads = threadScaling(quads);
+    std::vector<ThreadRow> exportthreads = threadScaling(exported);
 
     double torusread = NAN, quadsread = NAN;
     double torusnormals =
@@ -1035,7 +1046,15 @@ int main(int argc, char** argv) {
             readGoals(name, figures, fileBytes(path));
     }
     if (selected("scaling/" + baseName(torus))) threadGoals(baseName(torus), torusthreads, torusfigures.raw, true);
+    if (selected("read/kiv/" + baseName(exported)) || selected("read/fast_obj/" + baseName(exported))) {
+        bool both = !std::isnan(exportfigures.kiv.seconds) && !std::isnan(exportfigures.fastobj.seconds);
+        addGoal("kivReadOBJ " + baseName(exported) + ": at most 0.9x fast_obj's time", both,
+                both && exportfigures.kiv.seconds <= 0.9 * exportfigures.fastobj.seconds, "%.2fx",
+                exportfigures.kiv.seconds / exportfigures.fastobj.seconds, both ? "" : "fast_obj not built");
+    }
     if (selected("scaling/" + baseName(quads))) threadGoals(baseName(quads), quadsthreads, quadsfigures.raw, false);
+    if (selected("scaling/" + baseName(exported)))
+        threadGoals(baseName(exported), exportthreads, exportfigures.raw, true);
     if (selected("normals")) {
         addGoal("normals of torus_vtn.obj no slower than kivReadOBJ of the file",
                 !std::isnan(torusnormals) && !std::isnan(torusread), torusnormals <= torusread, "%.2fx the read",

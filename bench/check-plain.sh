@@ -6,6 +6,14 @@
 # the suite, then the suite's read rows of the same file once; it prints the
 # medians and, per loader, the ratio to read() both ways and how far apart
 # they are.
+# With BENCH_THREAD_CPUS (a set of at least 8 CPUs, as taskset -c takes
+# them, apart from BENCH_CPU) each round also runs kivReadOBJ on 8 threads
+# and the floor (read_floor: the file's line ends found and the model's
+# memory touched on 8 threads, nothing parsed) on that set, and the script
+# prints the speed goals of the reader as met or missed: on the scene export
+# kivReadOBJ on one thread at most 0.9 of fast_obj's time; on 8 threads at
+# least 5 times one thread and within 1.5 times the floor (whole processes,
+# ratios taken round by round).
 # Usage: bash bench/check-plain.sh [FILE] (default torus_vtn.obj)
 # Environment: BENCH_BUILD_CPUS (CPUs for the build, default all),
 # BENCH_BUILD_DIR (build-bench), BENCH_SCALE (1), BENCH_CPU (the
@@ -25,9 +33,11 @@ prime=${BENCH_PRIME_MB:-512}
 tolerance=${BENCH_TOLERANCE:-10}
 file=${1:-torus_vtn.obj}
 
+threadcpus=${BENCH_THREAD_CPUS:-}
+
 loaders=(raw kiv parse)
-bench_build "$build" bench_suite make_bench_inputs plain_read_raw plain_read_kiv plain_read_parse
-for peer in tinyobjloader assimp; do
+bench_build "$build" bench_suite make_bench_inputs plain_read_raw plain_read_kiv plain_read_parse read_floor
+for peer in tinyobjloader fast_obj assimp; do
     if cmake --build "$build" --target "plain_read_$peer" >/dev/null 2>&1; then loaders+=("$peer"); fi
 done
 inputs=$(bench_inputs "$build" "$scale")
@@ -35,7 +45,7 @@ path="$inputs/$file"
 [ -f "$path" ] || { echo "check-plain: no input $path" >&2; exit 2; }
 
 declare -A task=([raw]='read()' [kiv]='kivReadOBJ' [parse]='kivParseOBJ (text in memory)'
-                 [tinyobjloader]='tinyobjloader' [assimp]='assimp (no post-processing)')
+                 [tinyobjloader]='tinyobjloader' [fast_obj]='fast_obj' [assimp]='assimp (no post-processing)')
 only=""
 for loader in "${loaders[@]}"; do only+="${only:+,}read/$loader/$file"; done
 
@@ -45,14 +55,31 @@ pin() { taskset -c "$cpu" "$@"; }
 
 echo "check-plain: $file on CPU $cpu, $rounds rounds, $prime MB primed before each process" >&2
 pin "$build/bench/plain_read_raw" "$path" >/dev/null  # the file in the page cache
+if [ -n "$threadcpus" ]; then
+    # The floor touches as much memory as the model's arrays and strings.
+    modelmb=$(pin "$build/bench/plain_read_kiv" "$path" | awk '{ printf "%.1f", $5 / 1048576 }')
+    echo "check-plain: 8 threads on CPUs $threadcpus, the floor touching $modelmb MB" >&2
+fi
+# timed ROUND NAME CPUS COMMAND...: one primed whole process, its own time and the shell's
+timed() {
+    local round=$1 name=$2 cpus=$3 start end line
+    shift 3
+    pin "$build/bench/plain_read_raw" --prime "$prime" >/dev/null
+    start=$EPOCHREALTIME
+    line=$(taskset -c "$cpus" "$@")
+    end=$EPOCHREALTIME
+    echo "$round $name ${line%% *} $(echo "$end - $start" | bc)" >>"$work/plain"
+}
 for round in $(seq "$rounds"); do
-    for loader in $(printf '%s\n' "${loaders[@]}" | shuf); do
-        pin "$build/bench/plain_read_raw" --prime "$prime" >/dev/null
-        start=$EPOCHREALTIME
-        line=$(pin "$build/bench/plain_read_$loader" "$path")
-        end=$EPOCHREALTIME
+    runs=("${loaders[@]}")
+    [ -n "$threadcpus" ] && runs+=(kiv8 floor8)
+    for run in $(printf '%s\n' "${runs[@]}" | shuf); do
         # seconds of the read, seconds of the whole process
-        echo "$round $loader ${line%% *} $(echo "$end - $start" | bc)" >>"$work/plain"
+        case $run in
+        kiv8) KIV_THREADS=8 timed "$round" "$run" "$threadcpus" "$build/bench/plain_read_kiv" "$path" ;;
+        floor8) timed "$round" "$run" "$threadcpus" "$build/bench/read_floor" "$path" 8 "$modelmb" ;;
+        *) KIV_THREADS=1 timed "$round" "$run" "$cpu" "$build/bench/plain_read_$run" "$path" ;;
+        esac
     done
     pin "$build/bench/bench_suite" --inputs "$inputs" --only "$only" --repeat 1 --prime "$prime" \
         --log "$work/suite.log" | bench_rows | sed "s/^/$round\t/" >>"$work/suite"
@@ -89,6 +116,26 @@ for loader in "${loaders[@]}"; do
         }') || status=1
     printf '%-30s %s\n' "${task[$loader]}" "$line"
 done
+# The reader's speed goals, from whole processes, each ratio taken round by
+# round and its median shown.
+goal() {  # TEXT A B LIMIT: met when the median of A / B is at most LIMIT (B / A at least 1 / LIMIT)
+    plainms "$2" 4 >"$work/a"
+    plainms "$3" 4 >"$work/b"
+    local r
+    r=$(ratios "$work/a" "$work/b" | median)
+    awk -v t="$1" -v r="$r" -v l="$4" -v a="$(median <"$work/a")" -v b="$(median <"$work/b")" 'BEGIN {
+        if (r == "") { printf "  not measured  %s\n", t; exit }
+        printf "  %-12s  %-62s %6.2f  (%.1f / %.1f ms)\n", (r <= l ? "met" : "missed"), t, r, a, b }'
+}
+have() { printf '%s\n' "${loaders[@]}" | grep -qx "$1"; }
+if have fast_obj || [ -n "$threadcpus" ]; then
+    printf '\nGoals on %s (whole processes; medians of the ratios taken round by round, and of the ms)\n' "$file"
+    have fast_obj && goal "kivReadOBJ on one thread: at most 0.9x fast_obj's time" kiv fast_obj 0.9
+    if [ -n "$threadcpus" ]; then
+        goal "kivReadOBJ on 8 threads: at most 0.2x its time on one thread" kiv8 kiv 0.2
+        goal "kivReadOBJ on 8 threads: within 1.5x the floor on 8 threads" kiv8 floor8 1.5
+    fi
+fi
 if [ "$status" -eq 0 ]; then
     echo "check-plain: the suite agrees with the plain processes within ${tolerance}%"
 else

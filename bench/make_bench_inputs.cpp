@@ -3,6 +3,11 @@
 //   quads_v.obj    about 1M triangles of v and f only, as quads and pentagons
 //   scene.obj      about 100k triangles in 100 groups with 20 materials,
 //   scene.mtl      and the material library it names
+//   scene_export.obj  a file shaped like a scene export: 24 displaced
+//                  spheres of v/vt/vn quads, g and usemtl lines every 37
+//                  faces, every other sphere with CRLF line ends and
+//                  relative indices
+//   scene_export.mtl  its six materials
 //   groups.obj     200k triangles, each in a group of its own name
 //   usemtl.obj     200k triangles under 200k usemtl lines naming 20k
 //   usemtl.mtl     materials of this library
@@ -162,6 +167,75 @@ void writeScene(const std::string& objpath, const std::string& mtlpath, unsigned
     closeOutput(file, objpath);
 }
 
+// A file shaped like a scene export: `spheres` spheres, each a grid of
+// `rows` x `columns` points (rows of latitude short of the poles, columns
+// around) with its radius displaced by a ripple, each point a v, a vt and a
+// vn, one quad a cell in the v/t/n form. Across the file a g line every 37
+// faces, over 700 names, and a usemtl line with it, over six materials.
+// Every other sphere has CRLF line ends and indices relative to the end of
+// its elements (-1 the last one read), as exporters write.
+void writeSceneExport(const std::string& objpath, const std::string& mtlpath, unsigned spheres, unsigned rows,
+                      unsigned columns) {
+    const unsigned materials = 6, names = 700, run = 37;
+    FILE* mtl = openOutput(mtlpath);
+    std::fprintf(mtl, "# scene export materials\n");
+    for (unsigned m = 0; m < materials; ++m) {
+        double t = double(m) / materials;
+        std::fprintf(mtl, "\nnewmtl material_%u\nNs 96.078431\nKa 1.000000 1.000000 1.000000\n", m);
+        std::fprintf(mtl, "Kd %f 0.640000 %f\nKs 0.500000 0.500000 0.500000\nNi 1.000000\nd 1.000000\nillum 2\n", t,
+                     1 - t);
+    }
+    closeOutput(mtl, mtlpath);
+
+    FILE* file = openOutput(objpath);
+    const char* slash = std::strrchr(mtlpath.c_str(), '/');
+    std::fprintf(file, "# scene export, %u spheres\nmtllib %s\n", spheres, slash ? slash + 1 : mtlpath.c_str());
+    unsigned base = 0, faces = 0;
+    const unsigned points = rows * columns;
+    for (unsigned o = 0; o < spheres; ++o) {
+        bool crlf = o % 2 == 1;
+        const char* end = crlf ? "\r\n" : "\n";
+        double ox = 3.0 * (o % 6), oz = 3.0 * (o / 6);
+        std::fprintf(file, "o sphere_%02u%s", o, end);
+        for (int family = 0; family < 3; ++family)
+            for (unsigned i = 0; i < rows; ++i)
+                for (unsigned j = 0; j < columns; ++j) {
+                    double theta = pi * (i + 0.5) / rows, phi = 2 * pi * j / columns;
+                    double n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+                    double r = 1.0 + 0.08 * std::sin(6 * theta) * std::cos(5 * phi + o);
+                    if (family == 0)
+                        std::fprintf(file, "v %f %f %f%s", ox + r * n[0], r * n[1], oz + r * n[2], end);
+                    else if (family == 1)
+                        std::fprintf(file, "vt %f %f%s", double(j) / columns, 1.0 - double(i) / rows, end);
+                    else
+                        std::fprintf(file, "vn %f %f %f%s", n[0], n[1], n[2], end);
+                }
+        for (unsigned i = 0; i + 1 < rows; ++i)
+            for (unsigned j = 0; j < columns; ++j) {
+                if (faces % run == 0) {
+                    unsigned block = faces / run;
+                    std::fprintf(file, "g part_%03u%susemtl material_%u%s", block % names, end, block % materials, end);
+                }
+                ++faces;
+                unsigned corner[4] = {i * columns + j, (i + 1) * columns + j, (i + 1) * columns + (j + 1) % columns,
+                                      i * columns + (j + 1) % columns};
+                std::fputc('f', file);
+                for (unsigned k : corner) {
+                    if (crlf) {
+                        long long at = (long long)k - points;  // -points .. -1
+                        std::fprintf(file, " %lld/%lld/%lld", at, at, at);
+                    } else {
+                        unsigned at = base + k + 1;
+                        std::fprintf(file, " %u/%u/%u", at, at, at);
+                    }
+                }
+                std::fputs(end, file);
+            }
+        base += points;
+    }
+    closeOutput(file, objpath);
+}
+
 // One triangle under `lines` mtllib lines that all name one library of
 // `materials` materials, as files joined from many parts name their library
 // again and again.
@@ -247,6 +321,8 @@ int main(int argc, char** argv) {
     writeQuads(dir + "/quads_v.obj", rings, sides);
     gridFor(500 * scale, &rings, &sides);  // 100 objects of 2 triangles a cell
     writeScene(dir + "/scene.obj", dir + "/scene.mtl", rings, sides);
+    gridFor(14600 * scale, &rings, &sides);  // 24 spheres of one quad a cell
+    writeSceneExport(dir + "/scene_export.obj", dir + "/scene_export.mtl", 24, sides, rings);
     const unsigned materials = unsigned(40000 * scale) < 1 ? 1 : unsigned(40000 * scale);
     writeLibraries(dir + "/libraries.obj", dir + "/libraries.mtl", 1000, materials);
     const auto atLeast1 = [](double count) { return count < 1 ? 1u : unsigned(count); };

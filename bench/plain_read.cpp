@@ -8,8 +8,9 @@
 //        plain_read_LOADER --prime MB
 // The first prints one line after the read: the read's seconds, the
 // triangles the loader saw (-1 for the raw read), the process's peak resident
-// size in bytes (VmHWM, the whole process) and its resident size just before
-// the read. The second touches MB of fresh memory and releases it, as the
+// size in bytes (VmHWM, the whole process), its resident size just before
+// the read and, for kiv, the bytes of the model's arrays and strings (-1 for
+// the others). The second touches MB of fresh memory and releases it, as the
 // suite does before each of its children (see primeMemory), and prints how
 // long the touching took.
 #include <cstdio>
@@ -59,6 +60,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[0], r.note);
         return 1;
     }
-    std::printf("%.6f %.0f %.0f %.0f\n", r.seconds, r.triangles, peak, before);
+    std::printf("%.6f %.0f %.0f %.0f %.0f\n", r.seconds, r.triangles, peak, before, r.modelbytes);
     return 0;
 }

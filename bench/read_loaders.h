@@ -4,7 +4,9 @@
 // process that does nothing but the read.
 //
 // Each loader is compiled only where its library is: BENCH_HAVE_KIV,
-// BENCH_HAVE_TINYOBJLOADER, BENCH_HAVE_ASSIMP.
+// BENCH_HAVE_TINYOBJLOADER, BENCH_HAVE_ASSIMP, BENCH_HAVE_FAST_OBJ (a
+// single header: each program that includes this file is one translation
+// unit, and takes fast_obj's implementation from here).
 #ifndef BENCH_READ_LOADERS_H
 #define BENCH_READ_LOADERS_H
 
@@ -25,6 +27,10 @@
 #endif
 #ifdef BENCH_HAVE_TINYOBJLOADER
 #include <tiny_obj_loader.h>
+#endif
+#ifdef BENCH_HAVE_FAST_OBJ
+#define FAST_OBJ_IMPLEMENTATION
+#include <fast_obj.h>
 #endif
 #ifdef BENCH_HAVE_ASSIMP
 #include <assimp/cimport.h>
@@ -193,6 +199,29 @@ inline LoadResult loadTinyobj(const char* path) {
         r.ok = false;
         std::snprintf(r.note, sizeof r.note, "%.150s", err.c_str());
     }
+    return r;
+}
+#endif
+
+#ifdef BENCH_HAVE_FAST_OBJ
+// fast_obj keeps faces as polygons: count their fans.
+inline LoadResult loadFastObj(const char* path) {
+    LoadResult r;
+    double start = now();
+    fastObjMesh* mesh = fast_obj_read(path);
+    r.seconds = now() - start;
+    if (!mesh) {
+        r.ok = false;
+        std::snprintf(r.note, sizeof r.note, "fast_obj_read failed");
+        return r;
+    }
+    double triangles = 0;
+    for (unsigned f = 0; f < mesh->face_count; ++f) {
+        unsigned n = mesh->face_vertices[f];
+        triangles += n < 3 ? 0 : n - 2;
+    }
+    r.triangles = triangles;
+    fast_obj_destroy(mesh);
     return r;
 }
 #endif
