@@ -1,8 +1,10 @@
 // The OBJ reader's two passes, each over a stretch of the text from a start
-// state: what the lines before the stretch counted or stored. The reader
-// runs both over the whole text (read_obj.cpp); the chunked read
+// state: what the lines before the stretch counted or stored (obj_passes.cpp;
+// the reader's words are explained at the top of read_obj.cpp). The read on
+// one thread runs both over the whole text (read_obj.cpp); the chunked read
 // (read_obj_chunks.cpp) runs them over stretches that begin at line starts,
 // each from the state the stretches before it will have left, and merges.
+// Neither read calls the other: the entry point chooses between them.
 // A pass over a stretch stores only inside the ranges it is given, and can
 // leave to its caller the lines whose effects reach past the stretch
 // (material libraries, group switches, material lookups), to be carried out
@@ -198,10 +200,6 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes);
 // triangle number `triangles`: the triangles it did not meet left out of
 // the count, and the warning for the dropped families.
 void finishFill(KivModel* model, const char* text, unsigned int triangles, const Dropped& dropped);
-
-// The whole read on the caller's thread: the counting pass, the arrays, the
-// filling pass.
-bool readWhole(KivModel* model, const char* text, size_t length, KivError* error);
 
 }  // namespace kiv::internal
 

@@ -22,8 +22,10 @@
 //      text, and that pass runs again on this thread; otherwise the kept
 //      usemtl lines are looked up in file order (their notices), every
 //      group gets the material of its text, and the warning is summed.
-// A chunk whose counting fails makes the whole read go on one thread, before
-// any library is read or anything printed.
+// Where a chunk's counting fails, or the text has too few places to split,
+// the chunked read declines before any library is read or anything printed,
+// and the entry point (read_obj.cpp) reads the text on one thread. The
+// reader's words are explained at the top of read_obj.cpp.
 #include "read_obj_chunks.h"
 
 #include <algorithm>
@@ -622,7 +624,7 @@ void setChunksForTests(size_t chunkbytes, unsigned int threads) {
     testChunkBytes.store(chunkbytes, std::memory_order_relaxed);
 }
 
-bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int threads, KivError* error) {
+ChunkedOutcome readInChunks(KivModel* model, const char* text, size_t length, unsigned int threads, KivError* error) {
     const char* end = text + length;
     size_t bytes = testChunkBytes.load(std::memory_order_relaxed);
     if (!bytes) bytes = std::max(SMALLEST_CHUNK, length / (size_t{threads} * CHUNKS_PER_THREAD));
@@ -632,31 +634,30 @@ bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int
     read.end = end;
     if (!planChunks(read, bytes)) {
         std::free(read.chunks);
-        return readWhole(model, text, length, error);
+        return CHUNKS_DECLINED;
     }
     const size_t count = read.chunkcount;
     countIn(readTally.reads);
 
     read.failed.store(SIZE_MAX, std::memory_order_relaxed);
     runOnThreads(threads, count, countChunk, &read);
-    bool filled;
     if (read.failed.load(std::memory_order_relaxed) != SIZE_MAX) {
         // A chunk's counting failed: the read on one thread meets the
         // failure in its place, and all that comes before it.
-        filled = readWhole(model, text, length, error);
-    } else {
-        countIn(readTally.counted);
-        // Without room for the merge's tallies of the groups the filling
-        // pass runs on this thread, which needs none.
-        bool room;
-        filled = mergeCounts(read, error, &room) && allocateArrays(model, error);
-        if (filled) {
-            indexMaterials(read.materials, model);
-            filled = room ? fillInTasks(read, threads, error) : fillInOrder(read, error);
-        }
+        release(read);
+        return CHUNKS_DECLINED;
+    }
+    countIn(readTally.counted);
+    // Without room for the merge's tallies of the groups the filling pass
+    // runs on this thread, which needs none.
+    bool room;
+    bool filled = mergeCounts(read, error, &room) && allocateArrays(model, error);
+    if (filled) {
+        indexMaterials(read.materials, model);
+        filled = room ? fillInTasks(read, threads, error) : fillInOrder(read, error);
     }
     release(read);
-    return filled;
+    return filled ? CHUNKS_READ : CHUNKS_FAILED;
 }
 
 }  // namespace kiv::internal

@@ -15,11 +15,21 @@ namespace kiv::internal {
 // where chunks pay, otherwise KIV_THREADS or all hardware threads.
 unsigned int readerThreads(size_t length);
 
+// How a chunked read went.
+enum ChunkedOutcome {
+    CHUNKS_READ,      // the model is read
+    CHUNKS_FAILED,    // the read failed, `error` filled as the read on one thread fails
+    CHUNKS_DECLINED,  // nothing read, printed or changed but what the model's release frees: read it on one thread
+};
+
 // The read of the whole text into `model` (fresh, its sourcepath set), its
-// chunks on up to `threads` threads; what it cannot prove the same as the
-// read on one thread it reads on one thread. False with `error` filled as
-// that read fails.
-bool readInChunks(KivModel* model, const char* text, size_t length, unsigned int threads, KivError* error);
+// chunks on up to `threads` threads. It declines, before any library is
+// read or any message sent, where the text has too few places to split or a
+// chunk's counting fails (the read on one thread then meets the failure in
+// its place, and all that comes before it). A filling it cannot prove the
+// same as the one on one thread it runs again on this thread, chunk after
+// chunk.
+ChunkedOutcome readInChunks(KivModel* model, const char* text, size_t length, unsigned int threads, KivError* error);
 
 // For tests only: reads of every length go in chunks of about `chunkbytes`
 // bytes (1: a chunk at every line start one may begin at) on `threads`

@@ -1,0 +1,744 @@
+// The OBJ reader's two passes (obj_passes.h): the counting pass, which
+// sizes every array, creates the groups and notes the plain face lines, and
+// the filling pass, which stores them. Plain face lines are recognised and
+// converted in face_lines.h, numbers in number_scan.h; here is the exact
+// reading of every face, which the plain lines agree with.
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "allocate.h"
+#include "compiler.h"
+#include "error.h"
+#include "face_lines.h"
+#include "kiv/kiv.h"
+#include "message.h"
+#include "number_scan.h"
+#include "obj_passes.h"
+#include "records.h"
+#include "text_scan.h"
+
+using namespace kiv::internal;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Lines
+// ---------------------------------------------------------------------------
+
+// Characters the quick looks at a line's start read: a keyword of one or
+// two characters and the blank after it, or a line end and such a keyword.
+constexpr ptrdiff_t KEYWORD_LOOK = 3;
+constexpr ptrdiff_t LINE_START_LOOK = 4;
+
+// The next token, as readToken finds it; keywords of one or two characters,
+// nearly every line's, are told from two looks rather than a walk.
+inline Span readKeyword(Scanner& s) {
+    skipBlanks(s);
+    const char* p = s.p;
+    if (s.end - p >= KEYWORD_LOOK) {
+        size_t length = isBlank(static_cast<unsigned char>(p[1]))   ? 1
+                        : isBlank(static_cast<unsigned char>(p[2])) ? 2
+                                                                    : 0;
+        if (length) {
+            s.p = p + length;
+            return Span{p, length};
+        }
+    }
+    return readToken(s);
+}
+
+// Whether the next line, right after the line end s.p stands at, is
+// another face: "f" and a blank, the keyword readKeyword would find there.
+// Then s.p moves past the keyword, and *keyword (when given) is set to it.
+inline bool nextFaceLine(Scanner& s, const char** keyword = nullptr) {
+    const char* p = s.p;
+    if (s.end - p < KEYWORD_LOOK || p[0] != '\n' || p[1] != 'f' || p[2] != ' ') return false;
+    if (keyword) *keyword = p + 1;
+    s.p = p + 2;
+    return true;
+}
+
+// Without a record to fill, the line is not looked for either.
+void unknownToken(const Scanner& s, Span token, KivError* error) {
+    if (!error) return;
+    setError(error, true, lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
+             static_cast<int>(token.length), token.text);
+}
+
+// ---------------------------------------------------------------------------
+// Faces read the exact way
+// ---------------------------------------------------------------------------
+
+// One corner's numbers as read, and where each stands in the text (null for a
+// number no corner has supplied yet).
+struct Corner {
+    long long v, t, n;
+    const char* vat;
+    const char* tat;
+    const char* nat;
+};
+
+// One corner read the way "%d", "%d/%d", "%d//%d" or "%d/%d/%d" reads it:
+// returns how many numbers converted; those that did not keep their value.
+// A literal that does not match ends the read without consuming it.
+int readCorner(Scanner& s, FaceForm form, Corner& c) {
+    if (!readInteger(s, &c.v, &c.vat)) return 0;
+    switch (form) {
+    case FORM_V: return 1;
+    case FORM_VN:
+        if (!matchChar(s, '/') || !matchChar(s, '/')) return 1;
+        return readInteger(s, &c.n, &c.nat) ? 2 : 1;
+    case FORM_VT:
+        if (!matchChar(s, '/')) return 1;
+        return readInteger(s, &c.t, &c.tat) ? 2 : 1;
+    case FORM_VTN:
+        if (!matchChar(s, '/')) return 1;
+        if (!readInteger(s, &c.t, &c.tat)) return 1;
+        if (!matchChar(s, '/')) return 2;
+        return readInteger(s, &c.n, &c.nat) ? 3 : 2;
+    }
+    return 0;
+}
+
+// The form of a face from its first corner's token, and that corner.
+FaceForm readFirstCorner(const Scanner& s, Span token, Corner& c) {
+    c = Corner{0, 0, 0, nullptr, nullptr, nullptr};
+    Scanner corner{s.begin, token.text, token.text + token.length};
+    bool doubleslash = false;
+    for (size_t i = 0; i + 1 < token.length; ++i)
+        if (token.text[i] == '/' && token.text[i + 1] == '/') doubleslash = true;
+    if (doubleslash) {
+        readCorner(corner, FORM_VN, c);
+        return FORM_VN;
+    }
+    Scanner attempt = corner;
+    Corner full = c;
+    if (readCorner(attempt, FORM_VTN, full) == 3) {
+        c = full;
+        return FORM_VTN;
+    }
+    attempt = corner;
+    full = c;
+    if (readCorner(attempt, FORM_VT, full) == 2) {
+        c = full;
+        return FORM_VT;
+    }
+    readCorner(corner, FORM_V, c);
+    return FORM_V;
+}
+
+// The triangles a face adds (`token` is its first corner): a fan of n - 2
+// for n corners, one when fewer; counted wide, as a face may have more
+// corners than a count holds.
+size_t countFace(Scanner& s, Span token) {
+    Corner c;
+    FaceForm form = readFirstCorner(s, token, c);
+    readCorner(s, form, c);
+    readCorner(s, form, c);
+    size_t corners = 3;
+    while (readCorner(s, form, c) > 0) ++corners;
+    return corners - 2;
+}
+
+// The model's arrays, which the passes fill once from the start.
+constexpr unsigned int LARGE_ZEROED = ALLOCATE_ZEROED | ALLOCATE_LARGE;
+
+// Whether the counting pass's `count` of `what` fits a 32-bit count.
+bool countHolds(const KivModel* model, size_t count, const char* what, KivError* error) {
+    if (count <= UINT_MAX) return true;
+    setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u %s.\n", model->sourcepath, UINT_MAX,
+             what);
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The counting pass
+// ---------------------------------------------------------------------------
+
+namespace kiv::internal {
+
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles) {
+    if (deferred.count == deferred.capacity) {
+        size_t capacity = deferred.capacity ? 2 * deferred.capacity : 64;
+        DeferredLine* grown = static_cast<DeferredLine*>(
+            resizeArray(deferred.lines, capacity, sizeof(DeferredLine), "kivReadOBJ", "the deferred lines", nullptr));
+        if (!grown) return false;
+        deferred.lines = grown;
+        deferred.capacity = capacity;
+    }
+    deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, 0};
+    return true;
+}
+
+// A g line kept for the caller, unless it repeats the one kept before it.
+KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name) {
+    if (deferred.grouped && std::strcmp(deferred.lastgroup, name) == 0) return true;
+    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles)) return false;
+    std::strcpy(deferred.lastgroup, name);
+    deferred.grouped = true;
+    return true;
+}
+
+void releaseDeferred(DeferredLines& deferred) {
+    std::free(deferred.lines);
+    deferred.lines = nullptr;
+    deferred.count = deferred.capacity = 0;
+    deferred.grouped = false;
+}
+
+bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error) {
+    size_t count = base + counted;
+    if (count > UINT_MAX) {
+        setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u triangles in group \"%s\".\n",
+                 model->sourcepath, UINT_MAX, group->name);
+        return false;
+    }
+    group->trianglecount = static_cast<unsigned int>(count);
+    return true;
+}
+
+// The counting moves from `group` to `chosen` (when they differ) after
+// `triangles`: the one settled, the other counted from there.
+KIV_NOINLINE bool switchCounting(const KivModel* model, KivGroup*& group, KivGroup* chosen, unsigned int& groupbase,
+                                 size_t& groupstart, size_t triangles, KivError* error) {
+    if (chosen == group) return true;
+    if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
+    group = chosen;
+    groupbase = group->trianglecount;
+    groupstart = triangles;
+    return true;
+}
+
+bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, KivError* error) {
+    size_t vertices = state.vertices, normals = state.normals, texcoords = state.texcoords;
+    size_t triangles = state.triangles;
+    KivGroup* group = state.group;
+    unsigned int groupbase = state.groupbase;
+    size_t groupstart = state.groupstart;
+    char line[TOKEN_LIMIT + 1];
+    for (;;) {
+        Span token = readKeyword(s);
+        if (token.length == 0) break;
+        switch (token.text[0]) {
+        case 'v':
+            if (token.length == 1) {
+                ++vertices;
+            } else if (token.text[1] == 'n') {
+                ++normals;
+            } else if (token.text[1] == 't') {
+                ++texcoords;
+            } else {
+                unknownToken(s, token, error);
+                return false;
+            }
+            skipLine(s);
+            // The run of element lines after it, told from their first bytes.
+            while (s.end - s.p >= KEYWORD_LOOK && s.p[0] == 'v') {
+                if (s.p[1] == ' ') {
+                    ++vertices;
+                } else if (s.p[1] == 'n' && s.p[2] == ' ') {
+                    ++normals;
+                } else if (s.p[1] == 't' && s.p[2] == ' ') {
+                    ++texcoords;
+                } else {
+                    break;
+                }
+                s.p += 2;
+                skipLine(s);
+            }
+            break;
+        case 'm': {
+            const char* at = s.p;
+            const char* name = readNameArgument(s, line);
+            if (state.deferred) {
+                if (!deferLine(*state.deferred, DEFERRED_LIBRARY, at, 0)) return false;
+                break;
+            }
+            if (!useLibrary(model, state.libraries, name, error)) return false;
+            break;
+        }
+        case 'g': {
+            const char* at = s.p;
+            readGroupName(s, line);
+            if (state.deferred) {
+                if (!deferGroup(*state.deferred, at, triangles, line)) return false;
+                break;
+            }
+            // A g line naming the current group's name changes nothing the
+            // rule decides (a face would land in the same group).
+            if (std::strcmp(group->name, line) != 0) {
+                if (!groupLine(*state.rule, line, error) ||
+                    !switchCounting(model, group, currentGroup(*state.rule), groupbase, groupstart, triangles, error))
+                    return false;
+            }
+            break;
+        }
+        case 'u': {
+            const char* at = s.p;
+            const char* name = readMaterialName(s, line);
+            if (state.deferred) {
+                if (!deferLine(*state.deferred, DEFERRED_MATERIAL, at, triangles)) return false;
+            } else if (!materialLine(*state.rule, name, 0, error)) {
+                return false;
+            }
+            break;
+        }
+        case 'f':
+            if (state.rule && !state.rule->settled &&
+                (!decideFace(*state.rule, error) ||
+                 !switchCounting(model, group, currentGroup(*state.rule), groupbase, groupstart, triangles, error)))
+                return false;
+            do {
+                size_t added;
+                PlainLine plain;
+                if (plainFaceLine(s, plain)) {
+                    if (notes) addNote(*notes, s.p, plain.form);
+                    added = fanTriangles(plain.words);
+                    s.p += plain.length;
+                } else {
+                    added = countFace(s, readToken(s));
+                }
+                triangles += added;
+            } while (nextFaceLine(s));
+            break;
+        default:  // '#' and everything else
+            skipLine(s);
+            break;
+        }
+    }
+    if (group) {
+        if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
+        groupbase = group->trianglecount;
+        groupstart = triangles;
+    }
+    state = CountState{vertices,  normals,    texcoords,      triangles,       group,
+                       groupbase, groupstart, state.deferred, state.libraries, state.rule};
+    return true;
+}
+
+bool finishCount(KivModel* model, const CountState& state, KivError* error) {
+    if (!countHolds(model, state.vertices, "vertices", error) || !countHolds(model, state.normals, "normals", error) ||
+        !countHolds(model, state.texcoords, "texture coordinates", error) ||
+        !countHolds(model, state.triangles, "triangles", error))
+        return false;
+    model->vertexcount = static_cast<unsigned int>(state.vertices);
+    model->normalcount = static_cast<unsigned int>(state.normals);
+    model->texcoordcount = static_cast<unsigned int>(state.texcoords);
+    model->trianglecount = static_cast<unsigned int>(state.triangles);
+    for (KivGroup* g = model->groups; g; g = g->next) {
+        std::free(g->triangles);
+        g->triangles = nullptr;
+        if (g->trianglecount) {
+            g->triangles = static_cast<unsigned int*>(allocateArray(
+                g->trianglecount, sizeof(unsigned int), LARGE_ZEROED, "kivReadOBJ", "a group's triangle list", error));
+            if (!g->triangles) return false;
+        }
+        g->trianglecapacity = g->trianglecount;
+        g->trianglecount = 0;
+    }
+    return true;
+}
+
+}  // namespace kiv::internal
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The filling pass
+// ---------------------------------------------------------------------------
+
+// A corner number as an index into an array of `total` elements of which
+// `sofar` have been read: negative numbers count back from the last read.
+// False for an index outside the array.
+inline bool resolveIndex(long long value, unsigned int sofar, unsigned int total, unsigned int* index) {
+    if (value >= 1 && value <= static_cast<long long>(total)) {
+        *index = static_cast<unsigned int>(value);
+        return true;
+    }
+    long long resolved = value < 0 ? static_cast<long long>(sofar) + 1 + value : value;
+    if (value > INT_MAX || value < INT_MIN || resolved < 1 || resolved > static_cast<long long>(total)) return false;
+    *index = static_cast<unsigned int>(resolved);
+    return true;
+}
+
+// The line of a corner's number, or of its face when no corner gave one.
+unsigned int lineOfNumber(const Filling& f, const char* at) { return lineOf(*f.scanner, at ? at : f.faceat); }
+
+// The failure for an index outside its array.
+void refuseIndex(Filling& f, const char* kind, long long value, const char* at) {
+    char number[48];
+    if (at) {
+        // The number as written: sign and digits, cut when absurdly long.
+        size_t length = 0;
+        const char* end = f.scanner->end;
+        if (at + length < end && (at[length] == '-' || at[length] == '+')) ++length;
+        while (at + length < end && isDigit(static_cast<unsigned char>(at[length])) && length < sizeof number - 4)
+            ++length;
+        std::memcpy(number, at, length);
+        std::strcpy(number + length, at + length < end && isDigit(static_cast<unsigned char>(at[length])) ? "..." : "");
+    } else {
+        std::snprintf(number, sizeof number, "%lld", value);
+    }
+    unsigned int line = lineOfNumber(f, at);
+    setError(f.error, false, line, "kivReadOBJ() failed: \"%s\" line %u: %s index %s out of range.\n",
+             f.model->sourcepath, line, kind, number);
+}
+
+// The families a face has dropped so far, and where its triangles begin.
+struct FaceDrops {
+    bool texcoords, normals;
+    unsigned int first;  // the face's first triangle number
+};
+
+// Drops a family from the face: 0 in its slots of the face's triangles
+// stored so far (and, through `drops`, of those still to come).
+void dropFamily(Filling& f, FaceDrops& drops, bool texcoords, const char* at) {
+    (texcoords ? drops.texcoords : drops.normals) = true;
+    ++(texcoords ? f.dropped.texcoordfaces : f.dropped.normalfaces);
+    if (!f.dropped.first) f.dropped.first = at ? at : f.faceat;
+    for (unsigned int i = drops.first; i < f.state.triangles; ++i) {
+        unsigned int* slots = texcoords ? f.model->triangles[i].texcoordindices : f.model->triangles[i].normalindices;
+        slots[0] = slots[1] = slots[2] = 0;
+    }
+}
+
+// Stores one triangle of a face, unless the counted sizes are used up (the
+// passes disagree on a malformed line): then it is dropped. False for a
+// vertex index outside its array; a texture-coordinate or normal index
+// outside drops that family from the whole face.
+bool storeTriangle(Filling& f, FaceForm form, FaceDrops& drops, const Corner& a, const Corner& b, const Corner& c) {
+    KivModel* model = f.model;
+    FillState& state = f.state;
+    KivGroup* group = state.group;
+    if (!group || state.triangles >= model->trianglecount || group->trianglecount >= group->trianglecapacity) {
+        ++f.refused;
+        return true;
+    }
+    KivTriangle& t = model->triangles[state.triangles];
+    const Corner* corners[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+        const Corner& corner = *corners[k];
+        if (!resolveIndex(corner.v, state.vertices, model->vertexcount, &t.vertexindices[k])) {
+            refuseIndex(f, "vertex", corner.v, corner.vat);
+            return false;
+        }
+        if (hasTexcoords(form) && !drops.texcoords &&
+            !resolveIndex(corner.t, state.texcoords, model->texcoordcount, &t.texcoordindices[k]))
+            dropFamily(f, drops, true, corner.tat);
+        if (hasNormals(form) && !drops.normals &&
+            !resolveIndex(corner.n, state.normals, model->normalcount, &t.normalindices[k]))
+            dropFamily(f, drops, false, corner.nat);
+    }
+    if (drops.texcoords) t.texcoordindices[0] = t.texcoordindices[1] = t.texcoordindices[2] = 0;
+    if (drops.normals) t.normalindices[0] = t.normalindices[1] = t.normalindices[2] = 0;
+    group->triangles[group->trianglecount++] = state.triangles++;
+    return true;
+}
+
+// `token` is the face's first corner.
+bool fillFace(Filling& f, Scanner& s, Span token) {
+    Corner first, previous, next;
+    FaceDrops drops{false, false, f.state.triangles};
+    FaceForm form = readFirstCorner(s, token, first);
+    previous = first;
+    readCorner(s, form, previous);
+    next = previous;
+    readCorner(s, form, next);
+    if (!storeTriangle(f, form, drops, first, previous, next)) return false;
+    for (;;) {
+        previous = next;
+        if (readCorner(s, form, next) == 0) return true;
+        if (!storeTriangle(f, form, drops, first, previous, next)) return false;
+    }
+}
+
+// A noted face's indices, side by side in text order.
+struct PlainFace {
+    FaceForm form;
+    int corners;
+    uint32_t numbers[PLAIN_NUMBER_ROOM];
+};
+
+// The indices of a face the counting pass noted as plain, s.p just after
+// its keyword; on success s.p moves to its line end. False, with nothing
+// changed, where an index is not a plain one inside its array.
+KIV_ALWAYS_INLINE bool readNotedFace(const Filling& f, Scanner& s, FaceForm form, PlainFace& face) {
+    if (s.end - s.p < PLAIN_LINE_READ) return false;
+    uint64_t digit;
+    const unsigned int length = plainLineDigits(s.p, digit);
+    if (length == 0 || !plainLineIndices(s.p, digit, form, f.limits, face.numbers, face.corners)) return false;
+    face.form = form;
+    s.p += length;
+    return true;
+}
+
+// The triangles of a fan that find room, the others refused.
+KIV_NOINLINE unsigned int refuseTriangles(Filling& f, unsigned int triangles, unsigned int room) {
+    f.refused += triangles - room;
+    return room;
+}
+
+// Stores the fan of a noted face of at least three corners, as fillFace
+// builds it: the slots of the face's form, the others left as they are;
+// the triangles beyond the counted sizes are dropped as there. The counters
+// are kept in locals: the stores of indices could alias them.
+template <bool texcoords, bool normals>
+KIV_ALWAYS_INLINE void storeFan(Filling& f, int count, const uint32_t* numbers) {
+    constexpr int width = numbersPerCorner(texcoords, normals);
+    KivModel* model = f.model;
+    KivGroup* group = f.state.group;
+    const unsigned int stored = f.state.triangles;
+    const unsigned int listed = group->trianglecount;
+    unsigned int triangles = static_cast<unsigned int>(count - 2);
+    unsigned int room = model->trianglecount - stored;
+    if (group->trianglecapacity - listed < room) room = group->trianglecapacity - listed;
+    if (triangles > room) triangles = refuseTriangles(f, triangles, room);
+    KivTriangle* tri = model->triangles + stored;
+    unsigned int* list = group->triangles + listed;
+    const uint32_t* first = numbers;
+    const uint32_t* b = first + width;
+    for (unsigned int i = 0; i < triangles; ++i, ++tri, b += width) {
+        const uint32_t* c = b + width;
+        tri->vertexindices[0] = first[0];
+        tri->vertexindices[1] = b[0];
+        tri->vertexindices[2] = c[0];
+        if (texcoords) {
+            tri->texcoordindices[0] = first[1];
+            tri->texcoordindices[1] = b[1];
+            tri->texcoordindices[2] = c[1];
+        }
+        if (normals) {
+            tri->normalindices[0] = first[width - 1];
+            tri->normalindices[1] = b[width - 1];
+            tri->normalindices[2] = c[width - 1];
+        }
+        list[i] = stored + i;
+    }
+    f.state.triangles = stored + triangles;
+    group->trianglecount = listed + triangles;
+}
+
+inline void storePlainFace(Filling& f, PlainFace& face) {
+    if (!f.state.group) {
+        refuseTriangles(f, 1, 0);
+        return;
+    }
+    int count = face.corners;
+    // A short face is one triangle, its missing corners repeating the last.
+    const int width = numbersPerCorner(face.form);
+    for (; count < 3; ++count)
+        std::memcpy(face.numbers + width * count, face.numbers + width * (count - 1), width * sizeof(uint32_t));
+    switch (face.form) {
+    case FORM_V: storeFan<false, false>(f, count, face.numbers); break;
+    case FORM_VT: storeFan<true, false>(f, count, face.numbers); break;
+    case FORM_VN: storeFan<false, true>(f, count, face.numbers); break;
+    case FORM_VTN: storeFan<true, true>(f, count, face.numbers); break;
+    }
+}
+
+// The next element of a 1-based array of `width` floats, or a scratch slot
+// once the elements up to `end` are stored.
+KIV_NOINLINE float* refuseElement(Filling& f, float* scratch) {
+    ++f.refused;
+    return scratch;
+}
+
+float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int end, int width, float* scratch) {
+    if (!array || stored >= end) return refuseElement(f, scratch);
+    ++stored;
+    return array + static_cast<size_t>(width) * stored;
+}
+
+// In a stretch whose groups are decided: the group the kept line of the g or
+// usemtl line whose keyword ends at `at` names, or for a g line that
+// repeats the current group's name (which the counting may not keep), the
+// current one.
+void takeDecision(Filling& f, DeferredKind kind, const char* at, const char* name) {
+    const DeferredLine* kept = f.kept;
+    while (kept < f.keptend && kept->kind == DEFERRED_LIBRARY) ++kept;
+    if (kept < f.keptend && kept->at == at && kept->kind == kind) {
+        f.state.group = &f.groups[f.groupcount - 1 - kept->decided];
+        f.kept = kept + 1;
+    } else if (kind != DEFERRED_GROUP || !f.state.group || std::strcmp(f.state.group->name, name) != 0) {
+        f.misled = true;
+    }
+}
+
+// The material a usemtl line names, looked up at once or, for a stretch that
+// leaves it to its caller, kept. False when there is no room to keep it, or
+// no memory for the rule.
+KIV_NOINLINE bool useMaterial(Filling& f, const char* at, const char* name) {
+    if (!f.rule) {
+        takeDecision(f, DEFERRED_MATERIAL, at, name);
+        return deferLine(*f.deferred, DEFERRED_MATERIAL, at, 0);
+    }
+    return materialLine(*f.rule, name, findMaterial(*f.materials, f.model, name, true), f.error);
+}
+
+// A g line: the group the rule or the decisions make current. A g line the
+// counting pass did not see (the passes disagree on a malformed line) names
+// no group: the current one stays.
+KIV_NOINLINE bool useGroup(Filling& f, const char* at, const char* name) {
+    if (!f.rule) {
+        takeDecision(f, DEFERRED_GROUP, at, name);
+        return true;
+    }
+    if (f.state.group && std::strcmp(f.state.group->name, name) == 0) return true;
+    if (!groupLine(*f.rule, name, f.error)) return false;
+    f.state.group = currentGroup(*f.rule);
+    return true;
+}
+
+// The group the rule gives the faces from here to the next g or usemtl line.
+KIV_NOINLINE bool chooseFaceGroup(Filling& f) {
+    if (!decideFace(*f.rule, f.error)) return false;
+    f.state.group = currentGroup(*f.rule);
+    return true;
+}
+
+}  // namespace
+
+namespace kiv::internal {
+
+bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
+    KivModel* model = f.model;
+    FillState& state = f.state;
+    const FillEnds ends = f.ends;
+    char line[TOKEN_LIMIT + 1];
+    float scratch[3];
+    PlainFace face;
+    for (;;) {
+        Span token = readKeyword(s);
+        if (token.length == 0) break;
+        switch (token.text[0]) {
+        case 'v':
+            for (;;) {
+                if (token.length == 1) {
+                    readFloats(s, nextElement(f, model->vertices, state.vertices, ends.vertices, 3, scratch), 3);
+                } else if (token.text[1] == 'n') {
+                    readFloats(s, nextElement(f, model->normals, state.normals, ends.normals, 3, scratch), 3);
+                } else if (token.text[1] == 't') {
+                    readFloats(s, nextElement(f, model->texcoords, state.texcoords, ends.texcoords, 2, scratch), 2);
+                } else {
+                    skipLine(s);
+                    break;
+                }
+                // The next element line when it follows at once, its keyword
+                // told from its first bytes.
+                const char* p = s.p;
+                if (s.end - p < LINE_START_LOOK || p[0] != '\n' || p[1] != 'v') break;
+                if (p[2] == ' ') {
+                    token = Span{p + 1, 1};
+                } else if ((p[2] == 'n' || p[2] == 't') && p[3] == ' ') {
+                    token = Span{p + 1, 2};
+                } else {
+                    break;
+                }
+                s.p = p + 1 + token.length;
+            }
+            break;
+        case 'u': {
+            const char* at = s.p;
+            const char* name = readMaterialName(s, line);
+            if (!useMaterial(f, at, name)) return false;
+            break;
+        }
+        case 'g': {
+            const char* at = s.p;
+            readGroupName(s, line);
+            if (!useGroup(f, at, line)) return false;
+            break;
+        }
+        case 'f':
+            if (f.rule && !f.rule->settled && !chooseFaceGroup(f)) return false;
+            f.faceat = token.text;
+            do {
+                if (notes.covers(s.p) && readNotedFace(f, s, notes.form, face)) {
+                    storePlainFace(f, face);
+                } else if (!fillFace(f, s, readToken(s))) {
+                    return false;
+                }
+            } while (nextFaceLine(s, &f.faceat));
+            break;
+        default:  // '#', 'm' and everything else
+            skipLine(s);
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace kiv::internal
+
+namespace {
+
+// The one warning for the faces whose texture coordinates or normals were
+// dropped.
+void warnDropped(const KivModel* model, const char* text, const Dropped& dropped) {
+    if (dropped.texcoordfaces == 0 && dropped.normalfaces == 0) return;
+    kiv::internal::sendMessage(
+        KIV_WARNING, kiv::internal::STREAM_OUTPUT,
+        "kivReadOBJ() warning: \"%s\": texture coordinates dropped from %u face%s, normals from %u face%s (index 0 "
+        "or out of range), the first on line %u.\n",
+        model->sourcepath, dropped.texcoordfaces, dropped.texcoordfaces == 1 ? "" : "s", dropped.normalfaces,
+        dropped.normalfaces == 1 ? "" : "s", lineOf(Scanner{text, text, text}, dropped.first));
+}
+
+}  // namespace
+
+namespace kiv::internal {
+
+Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, GroupRule* rule,
+                     const MaterialIndex* materials) {
+    return Filling{model,
+                   scanner,
+                   error,
+                   FillState{0, 0, 0, 0, rule ? currentGroup(*rule) : nullptr},
+                   FillEnds{model->vertexcount, model->normalcount, model->texcoordcount},
+                   scanner->begin,
+                   Dropped{0, 0, nullptr},
+                   indexLimits(model->vertexcount, model->texcoordcount, model->normalcount),
+                   0,
+                   rule,
+                   materials,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   0,
+                   false};
+}
+
+void finishFill(KivModel* model, const char* text, unsigned int triangles, const Dropped& dropped) {
+    // Faces the counting pass saw and this one did not leave no unfilled
+    // triangles behind: the groups hold exactly the triangles stored.
+    if (triangles < model->trianglecount) model->trianglecount = triangles;
+    warnDropped(model, text, dropped);
+}
+
+bool allocateArrays(KivModel* model, KivError* error) {
+    const auto elements = [error](unsigned int count, size_t width, const char* what) {
+        return static_cast<float*>(allocateArray(width * (static_cast<size_t>(count) + 1), sizeof(float), LARGE_ZEROED,
+                                                 "kivReadOBJ", what, error));
+    };
+    model->vertices = elements(model->vertexcount, 3, "the vertices");
+    if (!model->vertices) return false;
+    if (model->normalcount) {
+        model->normals = elements(model->normalcount, 3, "the normals");
+        if (!model->normals) return false;
+    }
+    if (model->texcoordcount) {
+        model->texcoords = elements(model->texcoordcount, 2, "the texture coordinates");
+        if (!model->texcoords) return false;
+    }
+    model->triangles =
+        static_cast<KivTriangle*>(allocateArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle),
+                                                LARGE_ZEROED, "kivReadOBJ", "the triangles", error));
+    return model->triangles != nullptr;
+}
+}  // namespace kiv::internal
