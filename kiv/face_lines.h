@@ -1,5 +1,6 @@
 // Plain face lines: the common face, an f line of fewer than PLAIN_LINE_BYTES
-// bytes after its keyword holding only digits, slashes and spaces, every
+// bytes after its keyword holding only digits, slashes and spaces (and a
+// carriage return before its line end), every
 // corner complete in the form of the first, the next line not beginning
 // with a number. The OBJ reader's counting pass recognises them from bit
 // masks of the whole line at once (rather than number by number, each of
@@ -48,7 +49,7 @@ constexpr int PLAIN_NUMBER_ROOM = PLAIN_NUMBERS + 4;
 struct PlainLine {
     FaceForm form;
     int words;            // corners
-    unsigned int length;  // bytes before the line end
+    unsigned int length;  // bytes before the line end, a carriage return among them
 };
 
 inline int bitCount(uint64_t x) {
@@ -122,8 +123,11 @@ KIV_ALWAYS_INLINE bool plainFaceLine(const Scanner& s, PlainLine& plain) {
         newline |= static_cast<uint64_t>(masks.newline) << shift;
     }
     if (!newline) return false;
+    // A carriage return before the line end is a blank the corners end at:
+    // the words are those before it.
     const unsigned int length = trailingZeros64(newline);
-    if (!lineForm(digit, slash, space, length, plain.form, plain.words) || !endsTheFace(s, p + length)) return false;
+    const unsigned int words = length > 0 && p[length - 1] == '\r' ? length - 1 : length;
+    if (!lineForm(digit, slash, space, words, plain.form, plain.words) || !endsTheFace(s, p + length)) return false;
     plain.length = length;
     return true;
 }

@@ -93,7 +93,8 @@ inline float withSign(float value, bool minus) {
 
 // Tier 1. The exporter's usual element line, whole: `count` (2 or 3)
 // numbers, each after a single space, an optional minus and d.dddddd, then
-// the line end; USUAL_LINE_BYTES at p readable. The seven digits of each
+// the line end (a carriage return before it passed over); USUAL_LINE_BYTES
+// at p readable. The seven digits of each
 // are combined together, then each divided once (correctly rounded, so the
 // float strtof gives). On success p moves to the line end; false, with
 // nothing changed, for any other line.
@@ -111,6 +112,8 @@ KIV_ALWAYS_INLINE bool readUsualFloatLine(const char*& p, float* values, int cou
         at[i] = q;
         q += 8;
     }
+    // The line end, or a carriage return before it (a blank, passed over).
+    if (p[q] == '\r' && p[q + 1] == '\n') ++q;
     if (p[q] != '\n') return false;
     convertUsualDecimals(p, at, minus, count, values);
     p += q;

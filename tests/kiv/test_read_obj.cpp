@@ -137,7 +137,7 @@ TEST(ReadOBJ, FaceFormsFansAndShortFaces) {
 
 // Plain face lines are read from their masks; a face whose first corner
 // stands on the next line goes the exact way. Both must give the same triangles, for
-// indices of every length and sign and faces of every size.
+// indices of every length and sign, faces of every size and either line end.
 TEST(ReadOBJ, PlainFacesReadAlikeEitherWay) {
     const int count = 12000;
     std::mt19937 random(11);
@@ -160,7 +160,8 @@ TEST(ReadOBJ, PlainFacesReadAlikeEitherWay) {
                 std::snprintf(text, sizeof text, forms[form], numbers[0], numbers[1], numbers[2]);
             corner_text += std::string(random() % 3 ? " " : " \t ") + text;
         }
-        faces[0] += "f" + corner_text + (random() % 4 ? "\n" : " # note\n");
+        const char* ends[] = {"\n", "\n", "\r\n", " # note\n"};
+        faces[0] += "f" + corner_text + ends[random() % 4];
         faces[1] += "f\n" + corner_text.substr(1) + "\n";
     }
     TempDir dir;
