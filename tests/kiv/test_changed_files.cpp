@@ -45,6 +45,19 @@ const std::string& largeText() {
     return text;
 }
 
+// About 31 MB of a material library: one material and its colour given
+// again and again.
+const std::string& largeLibrary() {
+    static const std::string text = [] {
+        std::string t = "newmtl red\n";
+        for (int i = 0; i < 1000000; ++i) t += "Kd 0.100000 0.200000 0.300000\n";
+        return t;
+    }();
+    return text;
+}
+
+const char SMALL_OBJ_WITH_LIBRARY[] = "mtllib large.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n";
+
 // Whether the process maps `path` now (a line of its maps ends with it).
 bool mapsFile(pid_t pid, const std::string& path) {
     const std::string maps = readFile("/proc/" + std::to_string(pid) + "/maps");
@@ -62,16 +75,20 @@ struct Outcome {
 
 enum Entry { CHECKED, EXITING };
 
-// Forks a child that reads `path` (KIV_THREADS=threads) through `entry`, its
-// standard output and error into files beside it. The parent stops the child
-// once the file is mapped, shrinks the file to `size` bytes, and lets it go
-// on. A child that had already let go of the mapping when it stopped is
-// tried again with the file written afresh.
-Outcome readWhileShrunk(const TempDir& dir, Entry entry, const char* threads, off_t size) {
+// Forks a child that reads large.obj in `dir` (KIV_THREADS=threads) through
+// `entry`, its standard output and error into files beside it. The parent
+// stops the child once the file `shrunk` (large.obj, or the library
+// large.mtl it names) is mapped, shrinks it to `size` bytes, and lets the
+// child go on. A child that had already let go of the mapping when it
+// stopped is tried again with the files written afresh.
+Outcome readWhileShrunk(const TempDir& dir, Entry entry, const char* threads, const char* shrunk, off_t size) {
     const std::string path = dir.file("large.obj");
+    const std::string target = dir.file(shrunk);
+    const bool library = target != path;
     Outcome outcome{};
     for (int attempt = 0; attempt < 20 && !outcome.shrunk; ++attempt) {
-        dir.write("large.obj", largeText());
+        dir.write("large.obj", library ? SMALL_OBJ_WITH_LIBRARY : largeText());
+        if (library) dir.write("large.mtl", largeLibrary());
         const std::string out = dir.file("out.txt");
         const std::string err = dir.file("err.txt");
         const pid_t child = fork();
@@ -94,11 +111,11 @@ Outcome readWhileShrunk(const TempDir& dir, Entry entry, const char* threads, of
         int status = 0;
         for (;;) {
             if (waitpid(child, &status, WNOHANG) == child) break;
-            if (!mapsFile(child, path)) continue;
+            if (!mapsFile(child, target)) continue;
             kill(child, SIGSTOP);
             waitpid(child, &status, WUNTRACED);
             // Stopped with the file still mapped: the read is under way.
-            if (WIFSTOPPED(status) && mapsFile(child, path)) outcome.shrunk = truncate(path.c_str(), size) == 0;
+            if (WIFSTOPPED(status) && mapsFile(child, target)) outcome.shrunk = truncate(target.c_str(), size) == 0;
             kill(child, SIGCONT);
             waitpid(child, &status, 0);
             break;
@@ -113,32 +130,33 @@ Outcome readWhileShrunk(const TempDir& dir, Entry entry, const char* threads, of
 
 TEST(ChangedFiles, FileShrunkDuringTheReadFailsWithAMessage) {
     TempDir dir;
-    const std::string path = dir.file("large.obj");
-    const std::string message = "kivReadOBJ() failed: \"" + path + "\" changed while it was read.\n";
+    const std::string objMessage =
+        "kivReadOBJ() failed: \"" + dir.file("large.obj") + "\" changed while it was read.\n";
+    const std::string mtlMessage =
+        "kivReadMTL() failed: \"" + dir.file("large.mtl") + "\" changed while it was read.\n";
     const off_t full = static_cast<off_t>(largeText().size());
     struct Case {
         Entry entry;
         const char* threads;
+        const char* shrunk;
         off_t size;  // what the file is shrunk to
     };
     const Case cases[] = {
-        {CHECKED, "1", 1000},
-        {CHECKED, "4", 1000},
-        {EXITING, "1", 1000},
-        {EXITING, "4", 1000},
-        {CHECKED, "1", full / 2},
-        {CHECKED, "4", full / 2},
-        {CHECKED, "1", full - 10},  // within the last page: no
-                                    // fault, yet changed
-        {EXITING, "4", full - 10},
+        {CHECKED, "1", "large.obj", 1000},      {CHECKED, "4", "large.obj", 1000},
+        {EXITING, "1", "large.obj", 1000},      {EXITING, "4", "large.obj", 1000},
+        {CHECKED, "1", "large.obj", full / 2},  {CHECKED, "4", "large.obj", full / 2},
+        {CHECKED, "1", "large.obj", full - 10},  // within the last page: no fault, yet changed
+        {EXITING, "4", "large.obj", full - 10}, {CHECKED, "1", "large.mtl", 1000},
+        {EXITING, "1", "large.mtl", 1000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.entry == CHECKED ? "checked" : "exiting") + ", " + c.threads +
-                     " threads, shrunk to " + std::to_string(c.size));
-        const Outcome outcome = readWhileShrunk(dir, c.entry, c.threads, c.size);
+        SCOPED_TRACE(std::string(c.entry == CHECKED ? "checked" : "exiting") + ", " + c.threads + " threads, " +
+                     c.shrunk + " shrunk to " + std::to_string(c.size));
+        const Outcome outcome = readWhileShrunk(dir, c.entry, c.threads, c.shrunk, c.size);
         ASSERT_TRUE(outcome.shrunk) << "the child was never caught with the file mapped";
         EXPECT_TRUE(outcome.exited) << "ended by signal " << -outcome.status;
         EXPECT_EQ(outcome.status, 1);
+        const std::string& message = std::string(c.shrunk) == "large.obj" ? objMessage : mtlMessage;
         EXPECT_EQ(c.entry == CHECKED ? outcome.out : outcome.err, message);
         EXPECT_EQ(c.entry == CHECKED ? outcome.err : outcome.out, "");
     }
