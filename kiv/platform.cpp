@@ -41,6 +41,12 @@ namespace {
 // At most this many helper threads at once.
 constexpr unsigned int MOST_HELPERS = 255;
 
+// What a helper thread runs.
+struct Task {
+    void (*run)(void* argument);
+    void* argument;
+};
+
 }  // namespace
 
 // ===========================================================================
@@ -339,11 +345,6 @@ unsigned int usableProcessors() {
 
 namespace {
 
-struct Task {
-    void (*run)(void* argument);
-    void* argument;
-};
-
 // The stack of a helper thread.
 constexpr size_t HELPER_STACK_BYTES = size_t{1} << 20;
 
@@ -480,23 +481,10 @@ const char* mapFile(const OpenFile& file, size_t length) {
     return static_cast<const char*>(view);
 }
 
-// The pages of a file's view go when it is unmapped.
-void dropPages(const char* begin, size_t length) {
-    (void)begin;
-    (void)length;
-}
-
 bool unmapFile(const char* text, size_t length) {
     (void)length;
     UnmapViewOfFile(text);
     return true;
-}
-
-// Large pages on Windows need a privilege that processes seldom have.
-void adviseHugePages(void* block, size_t bytes, size_t hugePage) {
-    (void)block;
-    (void)bytes;
-    (void)hugePage;
 }
 
 unsigned int usableProcessors() {
@@ -512,11 +500,6 @@ unsigned int usableProcessors() {
 }
 
 namespace {
-
-struct Task {
-    void (*run)(void* argument);
-    void* argument;
-};
 
 unsigned __stdcall runTask(void* task) {
     static_cast<Task*>(task)->run(static_cast<Task*>(task)->argument);
@@ -590,21 +573,10 @@ const char* mapFile(const OpenFile& file, size_t length) {
     return nullptr;
 }
 
-void dropPages(const char* begin, size_t length) {
-    (void)begin;
-    (void)length;
-}
-
 bool unmapFile(const char* text, size_t length) {
     (void)text;
     (void)length;
     return true;
-}
-
-void adviseHugePages(void* block, size_t bytes, size_t hugePage) {
-    (void)block;
-    (void)bytes;
-    (void)hugePage;
 }
 
 unsigned int usableProcessors() {
@@ -619,6 +591,21 @@ unsigned int runWithHelpers(unsigned int helpers, void (*run)(void* argument), v
     return 0;
 }
 
+#endif
+
+#if !KIV_POSIX
+// Elsewhere the pages of a file's view go when it is unmapped, and large
+// pages (on Windows) need a privilege that processes seldom have.
+void dropPages(const char* begin, size_t length) {
+    (void)begin;
+    (void)length;
+}
+
+void adviseHugePages(void* block, size_t bytes, size_t hugePage) {
+    (void)block;
+    (void)bytes;
+    (void)hugePage;
+}
 #endif
 
 }  // namespace kiv::internal
