@@ -33,8 +33,9 @@ constexpr int numbersPerCorner(bool texcoords, bool normals) { return 1 + texcoo
 constexpr int numbersPerCorner(FaceForm form) { return numbersPerCorner(hasTexcoords(form), hasNormals(form)); }
 
 // A plain line is shorter than this, from just after its keyword: its masks
-// are four 16-byte looks.
-constexpr ptrdiff_t PLAIN_LINE_BYTES = 64;
+// are up to eight 16-byte looks, in one 64-bit word for the lines that end
+// in the first 64 bytes (nearly all) and in two for the others.
+constexpr ptrdiff_t PLAIN_LINE_BYTES = 128;
 
 // The text that must follow a keyword for its line to be checked: the four
 // looks, and an 8-byte load at a number's first digit near the line end.
@@ -59,47 +60,99 @@ inline int bitCount(uint64_t x) {
     return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 }
 
+// The masks of a line of 64 to 127 bytes: byte i is bit i of `lo` below 64,
+// bit i - 64 of `hi` from there on. The few operations the form check
+// needs, as on one 64-bit word.
+struct Bits128 {
+    uint64_t lo, hi;
+};
+
+inline Bits128 operator&(Bits128 a, Bits128 b) { return Bits128{a.lo & b.lo, a.hi & b.hi}; }
+inline Bits128 operator|(Bits128 a, Bits128 b) { return Bits128{a.lo | b.lo, a.hi | b.hi}; }
+inline Bits128 operator~(Bits128 a) { return Bits128{~a.lo, ~a.hi}; }
+inline bool operator==(Bits128 a, Bits128 b) { return a.lo == b.lo && a.hi == b.hi; }
+inline bool operator!=(Bits128 a, Bits128 b) { return !(a == b); }
+inline bool isEmpty(uint64_t a) { return a == 0; }
+inline bool isEmpty(Bits128 a) { return (a.lo | a.hi) == 0; }
+inline bool firstBit(uint64_t a) { return a & 1; }
+inline bool firstBit(Bits128 a) { return a.lo & 1; }
+// Every bit one byte on (up), one byte back (down), n bytes back (0 < n < 64).
+inline uint64_t bitsUp(uint64_t a) { return a << 1; }
+inline Bits128 bitsUp(Bits128 a) { return Bits128{a.lo << 1, a.hi << 1 | a.lo >> 63}; }
+inline uint64_t bitsDown(uint64_t a, unsigned int n = 1) { return a >> n; }
+inline Bits128 bitsDown(Bits128 a, unsigned int n = 1) { return Bits128{a.lo >> n | a.hi << (64 - n), a.hi >> n}; }
+inline uint64_t bitsAdd(uint64_t a, uint64_t b) { return a + b; }
+inline Bits128 bitsAdd(Bits128 a, Bits128 b) {
+    const uint64_t lo = a.lo + b.lo;
+    return Bits128{lo, a.hi + b.hi + (lo < a.lo)};
+}
+inline int bitCount(Bits128 a) { return bitCount(a.lo) + bitCount(a.hi); }
+
+// The bits of the first `length` bytes (length below 128).
+inline Bits128 lineBits128(unsigned int length) {
+    return length < 64 ? Bits128{(uint64_t{1} << length) - 1, 0}
+                       : Bits128{~uint64_t{0}, (uint64_t{1} << (length - 64)) - 1};
+}
+
 // The bit just after each run of `digit` that begins at a bit of `runs`:
 // adding a run's first bit carries through the run and stops after it.
-inline uint64_t afterRuns(uint64_t digit, uint64_t runs) { return (digit + runs) & ~digit; }
+template <typename Bits>
+inline Bits afterRuns(Bits digit, Bits runs) {
+    return bitsAdd(digit, runs) & ~digit;
+}
 
-// The form shared by every word of a line of `length` bytes (bit i for
-// byte i) of digits, slashes and spaces, the first a space, and the number
-// of words: false when some word is not digits with the slashes of the
-// first word's form between them: none (v); one (v/t); two apart (v/t/n);
-// two together (v//n). Every slash stands inside a word with a digit on
+// The form shared by every word of a line (`line`, the bits of its bytes)
+// of digits, slashes, spaces and minus signs, the first a space, and the
+// number of words: false when some word is not numbers with the slashes of
+// the first word's form between them: none (v); one (v/t); two apart
+// (v/t/n); two together (v//n). A minus sign stands right before a digit,
+// at a number's start (after a space or a slash), and counts as one of the
+// number's digits here. Every slash stands inside a word with a digit on
 // either side (or, for v//n, the pair does), so a word's digit runs are
 // found run after run from the word starts, each by one addition for the
 // whole line.
-KIV_ALWAYS_INLINE bool lineForm(uint64_t digit, uint64_t slash, uint64_t space, unsigned int length, FaceForm& form,
-                                int& words) {
-    const uint64_t line = (uint64_t{1} << length) - 1;
-    if (((digit | slash | space) & line) != line || !(space & 1)) return false;
-    const uint64_t word = (digit | slash) & line;
-    const uint64_t starts = word & ~(word << 1);
-    const uint64_t ends = word & ~(word >> 1);
-    slash &= line;
-    digit &= line;
-    if (starts == 0 || (slash & (starts | ends)) != 0) return false;
-    if (slash == 0) {
+template <typename Bits>
+KIV_ALWAYS_INLINE bool lineForm(Bits digit, Bits slash, Bits space, Bits minus, Bits line, FaceForm& form, int& words) {
+    if (((digit | slash | space | minus) & line) != line || !firstBit(space)) return false;
+    if (!isEmpty(minus)) {
+        if (!isEmpty(bitsUp(minus) & ~digit) || !isEmpty(minus & bitsUp(digit | minus))) return false;
+        digit = digit | minus;
+    }
+    const Bits word = (digit | slash) & line;
+    const Bits starts = word & ~bitsUp(word);
+    const Bits ends = word & ~bitsDown(word);
+    slash = slash & line;
+    digit = digit & line;
+    if (isEmpty(starts) || !isEmpty(slash & (starts | ends))) return false;
+    if (isEmpty(slash)) {
         form = FORM_V;
     } else {
         // After the vertex number: the first slash of every word.
-        const uint64_t first = afterRuns(digit, starts);
-        const uint64_t pairs = slash & (slash >> 1);
-        if (pairs != 0) {
-            if (first != pairs || slash != (pairs | (pairs << 1))) return false;
+        const Bits first = afterRuns(digit, starts);
+        const Bits pairs = slash & bitsDown(slash);
+        if (!isEmpty(pairs)) {
+            if (first != pairs || slash != (pairs | bitsUp(pairs))) return false;
             form = FORM_VN;
         } else if (slash == first) {
             form = FORM_VT;
         } else {
-            if (slash != (first | afterRuns(digit, first << 1))) return false;
+            if (slash != (first | afterRuns(digit, bitsUp(first)))) return false;
             form = FORM_VTN;
         }
     }
     words = bitCount(starts);
     return true;
 }
+
+// The minus signs among the bytes of `other` (neither digits, slashes nor
+// spaces) of the line at p: `other` itself when every one of them is a
+// minus sign, and false otherwise.
+inline bool allMinus(const char* p, uint64_t other, unsigned int base = 0) {
+    for (; other; other &= other - 1)
+        if (p[base + trailingZeros64(other)] != '-') return false;
+    return true;
+}
+inline bool allMinus(const char* p, Bits128 other) { return allMinus(p, other.lo) && allMinus(p, other.hi, 64); }
 
 // The next line must not begin with a number: it would continue the face.
 inline bool endsTheFace(const Scanner& s, const char* newline) {
@@ -108,13 +161,23 @@ inline bool endsTheFace(const Scanner& s, const char* newline) {
     return r == s.end || !(isDigit(static_cast<unsigned char>(*r)) || *r == '-' || *r == '+');
 }
 
+// The form check of a plain line whose masks are `digit`, `slash` and
+// `space` and whose corners end after `words` bytes.
+template <typename Bits>
+KIV_ALWAYS_INLINE bool plainLineForm(const char* p, Bits digit, Bits slash, Bits space, Bits line, PlainLine& plain) {
+    const Bits other = line & ~(digit | slash | space);
+    if (!isEmpty(other) && !allMinus(p, other)) return false;
+    return lineForm(digit, slash, space, other, line, plain.form, plain.words);
+}
+
 // Whether the face whose keyword ends at s.p is on a plain line.
 KIV_ALWAYS_INLINE bool plainFaceLine(const Scanner& s, PlainLine& plain) {
     const char* p = s.p;
     if (s.end - p < PLAIN_LINE_READ) return false;
     // Most lines end in the first 32 or 48 bytes.
     uint64_t digit = 0, slash = 0, space = 0, newline = 0;
-    for (int i = 0; i < PLAIN_LINE_BYTES / LOOK_BYTES && !newline; ++i) {
+    constexpr int LOOKS = 64 / LOOK_BYTES;
+    for (int i = 0; i < LOOKS && !newline; ++i) {
         const ByteMasks masks = byteMasks16(p + LOOK_BYTES * i);
         const int shift = static_cast<int>(LOOK_BYTES) * i;
         digit |= static_cast<uint64_t>(masks.digit) << shift;
@@ -122,12 +185,31 @@ KIV_ALWAYS_INLINE bool plainFaceLine(const Scanner& s, PlainLine& plain) {
         space |= static_cast<uint64_t>(masks.space) << shift;
         newline |= static_cast<uint64_t>(masks.newline) << shift;
     }
-    if (!newline) return false;
     // A carriage return before the line end is a blank the corners end at:
     // the words are those before it.
-    const unsigned int length = trailingZeros64(newline);
-    const unsigned int words = length > 0 && p[length - 1] == '\r' ? length - 1 : length;
-    if (!lineForm(digit, slash, space, words, plain.form, plain.words) || !endsTheFace(s, p + length)) return false;
+    unsigned int length;
+    if (newline) {
+        length = trailingZeros64(newline);
+        const unsigned int words = length > 0 && p[length - 1] == '\r' ? length - 1 : length;
+        if (!plainLineForm(p, digit, slash, space, (uint64_t{1} << words) - 1, plain)) return false;
+    } else {
+        uint64_t digits = 0, slashes = 0, spaces = 0;
+        for (int i = 0; i < LOOKS && !newline; ++i) {
+            const ByteMasks masks = byteMasks16(p + 64 + LOOK_BYTES * i);
+            const int shift = static_cast<int>(LOOK_BYTES) * i;
+            digits |= static_cast<uint64_t>(masks.digit) << shift;
+            slashes |= static_cast<uint64_t>(masks.slash) << shift;
+            spaces |= static_cast<uint64_t>(masks.space) << shift;
+            newline |= static_cast<uint64_t>(masks.newline) << shift;
+        }
+        if (!newline) return false;
+        length = 64 + trailingZeros64(newline);
+        const unsigned int words = p[length - 1] == '\r' ? length - 1 : length;
+        if (!plainLineForm(p, Bits128{digit, digits}, Bits128{slash, slashes}, Bits128{space, spaces},
+                           lineBits128(words), plain))
+            return false;
+    }
+    if (!endsTheFace(s, p + length)) return false;
     plain.length = length;
     return true;
 }
@@ -216,18 +298,28 @@ NoteReader readNotes(const FaceNotes* notes, const char* text);
 // ---------------------------------------------------------------------------
 
 // The bytes before the line end of a line the counting pass found plain at
-// p (PLAIN_LINE_READ readable), and the bits of its digits; 0 when no line
-// end comes in time.
-inline unsigned int plainLineDigits(const char* p, uint64_t& digit) {
-    uint64_t newline = 0;
-    digit = 0;
-    for (int i = 0; i < PLAIN_LINE_BYTES / LOOK_BYTES && !newline; ++i) {
-        const ByteMasks masks = byteMasks16(p + LOOK_BYTES * i);
-        digit |= static_cast<uint64_t>(masks.digit) << (LOOK_BYTES * i);
-        newline |= static_cast<uint64_t>(masks.newline) << (LOOK_BYTES * i);
+// p (PLAIN_LINE_READ readable), the bits of its digits, and whether any of
+// its numbers has a minus sign; 0 when no line end comes in time.
+inline unsigned int plainLineDigits(const char* p, Bits128& digit, bool& signs) {
+    uint64_t newline = 0, digits[2] = {0, 0}, others[2] = {0, 0};
+    constexpr int LOOKS = 64 / LOOK_BYTES;
+    unsigned int length = 0;
+    for (int half = 0; half < 2 && !newline; ++half) {
+        for (int i = 0; i < LOOKS && !newline; ++i) {
+            const ByteMasks masks = byteMasks16(p + 64 * half + LOOK_BYTES * i);
+            const int shift = static_cast<int>(LOOK_BYTES) * i;
+            digits[half] |= static_cast<uint64_t>(masks.digit) << shift;
+            others[half] |= static_cast<uint64_t>(~(masks.digit | masks.slash | masks.space) & 0xFFFFu) << shift;
+            newline |= static_cast<uint64_t>(masks.newline) << shift;
+        }
+        if (newline) length = 64 * static_cast<unsigned int>(half) + trailingZeros64(newline);
     }
-    const unsigned int length = newline ? trailingZeros64(newline) : 0;
-    digit &= (uint64_t{1} << length) - 1;
+    if (length == 0) return 0;
+    // The bytes before the line end (and before a carriage return there)
+    // that are no digit, slash or space are minus signs in a noted line.
+    const unsigned int words = p[length - 1] == '\r' ? length - 1 : length;
+    digit = Bits128{digits[0], digits[1]} & lineBits128(length);
+    signs = !isEmpty(Bits128{others[0], others[1]} & lineBits128(words));
     return length;
 }
 
@@ -252,52 +344,98 @@ inline IndexLimits indexLimits(unsigned int vertices, unsigned int texcoords, un
     return limits;
 }
 
+// The lowest set bit's place, and the bit cleared.
+inline unsigned int takeLowest(uint64_t& bits) {
+    const unsigned int at = trailingZeros64(bits);
+    bits &= bits - 1;
+    return at;
+}
+inline unsigned int takeLowest(Bits128& bits) { return bits.lo ? takeLowest(bits.lo) : 64 + takeLowest(bits.hi); }
+
+// The length of the run of digits that begins at bit `at` (under eight).
+inline unsigned int runLength(uint64_t digit, unsigned int at) { return trailingZeros64(~(digit >> at)); }
+inline unsigned int runLength(Bits128 digit, unsigned int at) {
+    const uint64_t from = at >= 64  ? digit.hi >> (at - 64)
+                          : at == 0 ? digit.lo
+                                    : digit.lo >> at | digit.hi << (64 - at);
+    return trailingZeros64(~from);
+}
+
 // The indices of a plain line at p in `form`, taken straight from its
-// digits' bits with no sign, blank or end to look for, four at a time, each
+// digits' bits with no blank or end to look for, four at a time, each
 // checked against its own array's limit (`limits`, the form's row of
-// IndexLimits). They go to `numbers` side by side
-// in text order (vertex, then texture coordinate, then normal, as the form
-// carries them); `corners` receives their number. False for a number of
-// eight or more digits or one that is no index into its array: the face
-// then goes the exact way, which reports it or drops it.
-template <bool texcoords, bool normals>
-KIV_ALWAYS_INLINE bool plainLineIndicesOf(const char* p, uint64_t digit, const uint32_t* limits, uint32_t* numbers,
-                                          int& corners) {
+// IndexLimits). With `signs`, a number after a minus sign counts back from
+// the elements of its family read so far (`sofar`, one a slot of a corner):
+// it is checked against that count and turned into its index. They go to
+// `numbers` side by side in text order (vertex, then texture coordinate,
+// then normal, as the form carries them); `corners` receives their number.
+// False for a number of eight or more digits or one that is no index into
+// its array: the face then goes the exact way, which reports it or drops
+// it.
+template <bool texcoords, bool normals, bool signs, typename Bits>
+KIV_ALWAYS_INLINE bool plainLineIndicesOf(const char* p, Bits digit, const uint32_t* limits, const uint32_t* sofar,
+                                          uint32_t* numbers, int& corners) {
     constexpr int width = numbersPerCorner(texcoords, normals);
     // A run of eight digits or more anywhere: three shifts find it.
-    uint64_t long8 = digit & (digit >> 1);
-    long8 &= long8 >> 2;
-    if (long8 & (long8 >> 4)) return false;
-    uint64_t starts = digit & ~(digit << 1);
+    Bits long8 = digit & bitsDown(digit, 1);
+    long8 = long8 & bitsDown(long8, 2);
+    if (!isEmpty(long8 & bitsDown(long8, 4))) return false;
+    Bits starts = digit & ~bitsUp(digit);
     uint32_t* into = numbers;
-    while (starts) {
+    while (!isEmpty(starts)) {
         DigitRuns runs;
         int filled = 0;
+        uint32_t own[4], base[4];
+        bool back[4] = {false, false, false, false};
         for (int j = 0; j < 4; ++j) {
             runs.at[j] = 0;
             runs.length[j] = 0;
-            if (!starts) continue;
-            const unsigned int at = trailingZeros64(starts);
-            starts &= starts - 1;
+            if (isEmpty(starts)) continue;
+            const unsigned int at = takeLowest(starts);
             runs.at[j] = at;
-            runs.length[j] = trailingZeros64(~(digit >> at));
+            runs.length[j] = runLength(digit, at);
+            if (signs) {
+                const int k = static_cast<int>(into - numbers) + j;
+                back[j] = p[at - 1] == '-';
+                // Checked against the count capped as the limits are (a
+                // number is under 10^7), counted back from the count itself.
+                base[j] = sofar[k % width];
+                own[j] = !back[j] ? limits[k] : base[j] < 100000000u ? base[j] : 100000000u;
+            }
             ++filled;
         }
-        if (combineIndices4(p, runs, limits + (into - numbers), into) & ((1u << filled) - 1)) return false;
+        if (combineIndices4(p, runs, signs ? own : limits + (into - numbers), into) & ((1u << filled) - 1))
+            return false;
+        if (signs)
+            for (int j = 0; j < filled; ++j)
+                if (back[j]) into[j] = base[j] + 1 - into[j];
         into += filled;
     }
     corners = static_cast<int>(into - numbers) / width;
     return true;
 }
 
-KIV_ALWAYS_INLINE bool plainLineIndices(const char* p, uint64_t digit, FaceForm form, const IndexLimits& limits,
-                                        uint32_t* numbers, int& corners) {
+template <bool texcoords, bool normals>
+KIV_ALWAYS_INLINE bool plainLineIndicesIn(const char* p, Bits128 digit, bool signs, const uint32_t* limits,
+                                          const uint32_t* sofar, uint32_t* numbers, int& corners) {
+    if (signs) return plainLineIndicesOf<texcoords, normals, true>(p, digit, limits, sofar, numbers, corners);
+    if (digit.hi == 0)
+        return plainLineIndicesOf<texcoords, normals, false>(p, digit.lo, limits, sofar, numbers, corners);
+    return plainLineIndicesOf<texcoords, normals, false>(p, digit, limits, sofar, numbers, corners);
+}
+
+// `sofar`: the vertices, texture coordinates and normals read so far.
+KIV_ALWAYS_INLINE bool plainLineIndices(const char* p, Bits128 digit, bool signs, FaceForm form,
+                                        const IndexLimits& limits, const uint32_t sofar[3], uint32_t* numbers,
+                                        int& corners) {
     const uint32_t* slots = limits.numbers[form];
+    // The counts in the order of a corner's slots in each form.
+    const uint32_t vn[3] = {sofar[0], sofar[2], sofar[2]};
     switch (form) {
-    case FORM_V: return plainLineIndicesOf<false, false>(p, digit, slots, numbers, corners);
-    case FORM_VT: return plainLineIndicesOf<true, false>(p, digit, slots, numbers, corners);
-    case FORM_VN: return plainLineIndicesOf<false, true>(p, digit, slots, numbers, corners);
-    case FORM_VTN: return plainLineIndicesOf<true, true>(p, digit, slots, numbers, corners);
+    case FORM_V: return plainLineIndicesIn<false, false>(p, digit, signs, slots, sofar, numbers, corners);
+    case FORM_VT: return plainLineIndicesIn<true, false>(p, digit, signs, slots, sofar, numbers, corners);
+    case FORM_VN: return plainLineIndicesIn<false, true>(p, digit, signs, slots, vn, numbers, corners);
+    case FORM_VTN: return plainLineIndicesIn<true, true>(p, digit, signs, slots, sofar, numbers, corners);
     }
     return false;
 }

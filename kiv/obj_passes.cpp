@@ -469,9 +469,13 @@ struct PlainFace {
 // changed, where an index is not a plain one inside its array.
 KIV_ALWAYS_INLINE bool readNotedFace(const Filling& f, Scanner& s, FaceForm form, PlainFace& face) {
     if (s.end - s.p < PLAIN_LINE_READ) return false;
-    uint64_t digit;
-    const unsigned int length = plainLineDigits(s.p, digit);
-    if (length == 0 || !plainLineIndices(s.p, digit, form, f.limits, face.numbers, face.corners)) return false;
+    Bits128 digit;
+    bool signs;
+    const unsigned int length = plainLineDigits(s.p, digit, signs);
+    if (length == 0) return false;
+    // The counts relative indices go back from.
+    const uint32_t sofar[3] = {f.state.vertices, f.state.texcoords, f.state.normals};
+    if (!plainLineIndices(s.p, digit, signs, form, f.limits, sofar, face.numbers, face.corners)) return false;
     face.form = form;
     s.p += length;
     return true;

@@ -178,8 +178,8 @@ TEST(ReadOBJ, PlainFacesReadAlikeEitherWay) {
 
 // The counting pass takes plain face lines from masks of the whole line;
 // these lines sit on the borders of what it takes (words of mixed forms,
-// slashes at word ends or in threes, lines of about 64 and 128 bytes, a next
-// line that continues the face). Each must count and fill as the same face
+// slashes at word ends or in threes, lines of about 64 and 128 bytes, minus
+// signs in and out of place, a next line that continues the face). Each must count and fill as the same face
 // read the exact way, its first corner on a line of its own.
 TEST(ReadOBJ, FaceLinesCountAlikeEitherWay) {
     // Faces of v/t/n corners with trailing blanks, `length` bytes after the f.
@@ -228,6 +228,24 @@ TEST(ReadOBJ, FaceLinesCountAlikeEitherWay) {
         ofLength(60) + "7/8/9",
         ofLength(120) + " 7/8/9",
         ofLength(120) + " 7/8 9",
+        // Minus signs: at a number's start only, before a digit.
+        " -1 -2 -3",
+        " 1/-2/3 -4/5/-6 7/8/9",
+        " -1//-2 3//4 -5//6",
+        " -1/-2 -3/-4 -5/-6 -7/-8",
+        " 1 - 2 3",
+        " 1 2- 3",
+        " 1 --2 3",
+        " 1 -+2 3",
+        " 1/-/2 3/4/5",
+        " 1/-0 2/1 3/1",
+        " 1 2 3 -",
+        " -1 -2 -3\r",
+        " -12/-34/-56 -1/-2/-3 -78/-9/-10 -11/-12/-13 -14/-15/-16 -17/-18/-19 -20/-21/-22 -23/-24/-25 -26/-27/-28",
+        " -12/-34/-56 -1/-2/-3 -78/-9/-10 -11/-12/-13 -14/-15/-16 -17/-18/-19 -20/-21/-22 -23/-24/-25 -26-27/-28",
+        " 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/6 7/8/9 1/2/3 4/5/-6\r",
+        ofLength(66) + " -7/-8/-9",
+        ofLength(120) + " -7/8",
     };
     TempDir dir;
     const std::string header = elements(99, 99, 99);
