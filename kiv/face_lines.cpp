@@ -28,7 +28,7 @@ void releaseNotes(FaceNotes& notes) {
 }
 
 NoteReader readNotes(const FaceNotes* notes, const char* text) {
-    NoteReader reader{nullptr, nullptr, text, FORM_V};
+    NoteReader reader{nullptr, nullptr, text, FORM_V, false};
     if (notes) {
         reader.p = notes->bytes;
         reader.end = notes->bytes + notes->length;

@@ -49,6 +49,7 @@ constexpr int PLAIN_NUMBER_ROOM = PLAIN_NUMBERS + 4;
 // What the masks tell of a plain line.
 struct PlainLine {
     FaceForm form;
+    bool signs;           // some number has a minus sign
     int words;            // corners
     unsigned int length;  // bytes before the line end, a carriage return among them
 };
@@ -88,8 +89,15 @@ inline Bits128 bitsAdd(Bits128 a, Bits128 b) {
 }
 inline int bitCount(Bits128 a) { return bitCount(a.lo) + bitCount(a.hi); }
 
-// The bits of the first `length` bytes (length below 128).
-inline Bits128 lineBits128(unsigned int length) {
+// The bits of the first `length` bytes (length below 64, or below 128).
+template <typename Bits>
+Bits lineBits(unsigned int length);
+template <>
+inline uint64_t lineBits<uint64_t>(unsigned int length) {
+    return (uint64_t{1} << length) - 1;
+}
+template <>
+inline Bits128 lineBits<Bits128>(unsigned int length) {
     return length < 64 ? Bits128{(uint64_t{1} << length) - 1, 0}
                        : Bits128{~uint64_t{0}, (uint64_t{1} << (length - 64)) - 1};
 }
@@ -101,8 +109,8 @@ inline Bits afterRuns(Bits digit, Bits runs) {
     return bitsAdd(digit, runs) & ~digit;
 }
 
-// The form shared by every word of a line (`line`, the bits of its bytes)
-// of digits, slashes, spaces and minus signs, the first a space, and the
+// The form shared by every word of a line (`line`, the bits of its bytes,
+// each a digit, a slash, a space or a minus sign), the first a space, and the
 // number of words: false when some word is not numbers with the slashes of
 // the first word's form between them: none (v); one (v/t); two apart
 // (v/t/n); two together (v//n). A minus sign stands right before a digit,
@@ -113,7 +121,7 @@ inline Bits afterRuns(Bits digit, Bits runs) {
 // whole line.
 template <typename Bits>
 KIV_ALWAYS_INLINE bool lineForm(Bits digit, Bits slash, Bits space, Bits minus, Bits line, FaceForm& form, int& words) {
-    if (((digit | slash | space | minus) & line) != line || !firstBit(space)) return false;
+    if (!firstBit(space)) return false;
     if (!isEmpty(minus)) {
         if (!isEmpty(bitsUp(minus) & ~digit) || !isEmpty(minus & bitsUp(digit | minus))) return false;
         digit = digit | minus;
@@ -161,12 +169,25 @@ inline bool endsTheFace(const Scanner& s, const char* newline) {
     return r == s.end || !(isDigit(static_cast<unsigned char>(*r)) || *r == '-' || *r == '+');
 }
 
-// The form check of a plain line whose masks are `digit`, `slash` and
-// `space` and whose corners end after `words` bytes.
+// The form check of a plain line at p whose masks are `digit`, `slash` and
+// `space` and whose bytes before the line end are `line`. A carriage
+// return last is a blank the corners end at; the other bytes that are no
+// digit, slash or space must be minus signs.
 template <typename Bits>
-KIV_ALWAYS_INLINE bool plainLineForm(const char* p, Bits digit, Bits slash, Bits space, Bits line, PlainLine& plain) {
-    const Bits other = line & ~(digit | slash | space);
-    if (!isEmpty(other) && !allMinus(p, other)) return false;
+KIV_ALWAYS_INLINE bool plainLineForm(const char* p, Bits digit, Bits slash, Bits space, unsigned int length,
+                                     PlainLine& plain) {
+    Bits line = lineBits<Bits>(length);
+    Bits other = line & ~(digit | slash | space);
+    plain.signs = false;
+    if (!isEmpty(other)) {
+        const Bits last = lineBits<Bits>(length - 1);
+        if (p[length - 1] == '\r') {
+            line = last;
+            other = other & last;
+        }
+        plain.signs = !isEmpty(other);
+        if (plain.signs && !allMinus(p, other)) return false;
+    }
     return lineForm(digit, slash, space, other, line, plain.form, plain.words);
 }
 
@@ -185,13 +206,10 @@ KIV_ALWAYS_INLINE bool plainFaceLine(const Scanner& s, PlainLine& plain) {
         space |= static_cast<uint64_t>(masks.space) << shift;
         newline |= static_cast<uint64_t>(masks.newline) << shift;
     }
-    // A carriage return before the line end is a blank the corners end at:
-    // the words are those before it.
     unsigned int length;
     if (newline) {
         length = trailingZeros64(newline);
-        const unsigned int words = length > 0 && p[length - 1] == '\r' ? length - 1 : length;
-        if (!plainLineForm(p, digit, slash, space, (uint64_t{1} << words) - 1, plain)) return false;
+        if (length == 0 || !plainLineForm(p, digit, slash, space, length, plain)) return false;
     } else {
         uint64_t digits = 0, slashes = 0, spaces = 0;
         for (int i = 0; i < LOOKS && !newline; ++i) {
@@ -204,9 +222,7 @@ KIV_ALWAYS_INLINE bool plainFaceLine(const Scanner& s, PlainLine& plain) {
         }
         if (!newline) return false;
         length = 64 + trailingZeros64(newline);
-        const unsigned int words = p[length - 1] == '\r' ? length - 1 : length;
-        if (!plainLineForm(p, Bits128{digit, digits}, Bits128{slash, slashes}, Bits128{space, spaces},
-                           lineBits128(words), plain))
+        if (!plainLineForm(p, Bits128{digit, digits}, Bits128{slash, slashes}, Bits128{space, spaces}, length, plain))
             return false;
     }
     if (!endsTheFace(s, p + length)) return false;
@@ -224,8 +240,9 @@ inline unsigned int fanTriangles(int corners) { return corners > 3 ? static_cast
 
 // The counting pass's notes on the plain lines it found, for the filling
 // pass: for each, in text order, its distance from the one before (the
-// first from the start of the text) and its form, (distance << 2 | form) in
-// 7-bit groups, low first, the top bit marking that another follows. A note
+// first from the start of the text), whether a number has a minus sign, and
+// its form, (distance << 3 | signs << 2 | form) in 7-bit groups, low first,
+// the top bit marking that another follows. A note
 // speaks of a position in the text, so the filling pass trusts it only for
 // a face that stands exactly there: where the passes disagree on a
 // malformed line, a face without its note is simply read the exact way.
@@ -245,9 +262,9 @@ bool growNotes(FaceNotes& notes);
 // Notes a plain face line whose keyword ends at `at`. A note that finds no
 // room is dropped and ends the notes: those after it would count from the
 // wrong place.
-inline void addNote(FaceNotes& notes, const char* at, FaceForm form) {
+inline void addNote(FaceNotes& notes, const char* at, FaceForm form, bool signs) {
     if (notes.length + NOTE_BYTES > notes.capacity && !growNotes(notes)) return;
-    uint64_t value = static_cast<uint64_t>(at - notes.last) << 2 | form;
+    uint64_t value = static_cast<uint64_t>(at - notes.last) << 3 | static_cast<uint64_t>(signs) << 2 | form;
     while (value >= 0x80) {
         notes.bytes[notes.length++] = static_cast<unsigned char>(value | 0x80);
         value >>= 7;
@@ -259,12 +276,14 @@ inline void addNote(FaceNotes& notes, const char* at, FaceForm form) {
 void releaseNotes(FaceNotes& notes);
 
 // The filling pass's walk through the notes: `next` is the position of the
-// next noted face (null after the last), `form` its form.
+// next noted face (null after the last), `form` its form, `signs` whether
+// a number of it has a minus sign.
 struct NoteReader {
     const unsigned char* p;
     const unsigned char* end;
     const char* next;
     FaceForm form;
+    bool signs;
 
     void advance() {
         if (p == end) {
@@ -277,8 +296,9 @@ struct NoteReader {
             value |= static_cast<uint64_t>(byte & 0x7F) << shift;
             if (!(byte & 0x80)) break;
         }
-        next += value >> 2;
+        next += value >> 3;
         form = static_cast<FaceForm>(value & 3);
+        signs = (value & 4) != 0;
     }
 
     // Whether the face whose keyword ends at `at` has a note; notes of
@@ -298,28 +318,29 @@ NoteReader readNotes(const FaceNotes* notes, const char* text);
 // ---------------------------------------------------------------------------
 
 // The bytes before the line end of a line the counting pass found plain at
-// p (PLAIN_LINE_READ readable), the bits of its digits, and whether any of
-// its numbers has a minus sign; 0 when no line end comes in time.
-inline unsigned int plainLineDigits(const char* p, Bits128& digit, bool& signs) {
-    uint64_t newline = 0, digits[2] = {0, 0}, others[2] = {0, 0};
+// p (PLAIN_LINE_READ readable), and the bits of its digits; 0 when no line
+// end comes in time.
+inline unsigned int plainLineDigits(const char* p, Bits128& digit) {
+    uint64_t newline = 0, low = 0, high = 0;
     constexpr int LOOKS = 64 / LOOK_BYTES;
-    unsigned int length = 0;
-    for (int half = 0; half < 2 && !newline; ++half) {
-        for (int i = 0; i < LOOKS && !newline; ++i) {
-            const ByteMasks masks = byteMasks16(p + 64 * half + LOOK_BYTES * i);
-            const int shift = static_cast<int>(LOOK_BYTES) * i;
-            digits[half] |= static_cast<uint64_t>(masks.digit) << shift;
-            others[half] |= static_cast<uint64_t>(~(masks.digit | masks.slash | masks.space) & 0xFFFFu) << shift;
-            newline |= static_cast<uint64_t>(masks.newline) << shift;
-        }
-        if (newline) length = 64 * static_cast<unsigned int>(half) + trailingZeros64(newline);
+    for (int i = 0; i < LOOKS && !newline; ++i) {
+        const ByteMasks masks = byteMasks16(p + LOOK_BYTES * i);
+        low |= static_cast<uint64_t>(masks.digit) << (LOOK_BYTES * i);
+        newline |= static_cast<uint64_t>(masks.newline) << (LOOK_BYTES * i);
     }
-    if (length == 0) return 0;
-    // The bytes before the line end (and before a carriage return there)
-    // that are no digit, slash or space are minus signs in a noted line.
-    const unsigned int words = p[length - 1] == '\r' ? length - 1 : length;
-    digit = Bits128{digits[0], digits[1]} & lineBits128(length);
-    signs = !isEmpty(Bits128{others[0], others[1]} & lineBits128(words));
+    if (newline) {
+        const unsigned int length = trailingZeros64(newline);
+        digit = Bits128{low & ((uint64_t{1} << length) - 1), 0};
+        return length;
+    }
+    for (int i = 0; i < LOOKS && !newline; ++i) {
+        const ByteMasks masks = byteMasks16(p + 64 + LOOK_BYTES * i);
+        high |= static_cast<uint64_t>(masks.digit) << (LOOK_BYTES * i);
+        newline |= static_cast<uint64_t>(masks.newline) << (LOOK_BYTES * i);
+    }
+    if (!newline) return 0;
+    const unsigned int length = 64 + trailingZeros64(newline);
+    digit = Bits128{low, high} & lineBits<Bits128>(length);
     return length;
 }
 

@@ -297,7 +297,7 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
                 size_t added;
                 PlainLine plain;
                 if (plainFaceLine(s, plain)) {
-                    if (notes) addNote(*notes, s.p, plain.form);
+                    if (notes) addNote(*notes, s.p, plain.form, plain.signs);
                     added = fanTriangles(plain.words);
                     s.p += plain.length;
                 } else {
@@ -467,14 +467,18 @@ struct PlainFace {
 // The indices of a face the counting pass noted as plain, s.p just after
 // its keyword; on success s.p moves to its line end. False, with nothing
 // changed, where an index is not a plain one inside its array.
-KIV_ALWAYS_INLINE bool readNotedFace(const Filling& f, Scanner& s, FaceForm form, PlainFace& face) {
+KIV_ALWAYS_INLINE bool readNotedFace(const Filling& f, Scanner& s, FaceForm form, bool signs, PlainFace& face) {
     if (s.end - s.p < PLAIN_LINE_READ) return false;
     Bits128 digit;
-    bool signs;
-    const unsigned int length = plainLineDigits(s.p, digit, signs);
+    const unsigned int length = plainLineDigits(s.p, digit);
     if (length == 0) return false;
     // The counts relative indices go back from.
-    const uint32_t sofar[3] = {f.state.vertices, f.state.texcoords, f.state.normals};
+    uint32_t sofar[3] = {0, 0, 0};
+    if (signs) {
+        sofar[0] = f.state.vertices;
+        sofar[1] = f.state.texcoords;
+        sofar[2] = f.state.normals;
+    }
     if (!plainLineIndices(s.p, digit, signs, form, f.limits, sofar, face.numbers, face.corners)) return false;
     face.form = form;
     s.p += length;
@@ -662,7 +666,7 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
             if (f.rule && !f.rule->settled && !chooseFaceGroup(f)) return false;
             f.faceat = token.text;
             do {
-                if (notes.covers(s.p) && readNotedFace(f, s, notes.form, face)) {
+                if (notes.covers(s.p) && readNotedFace(f, s, notes.form, notes.signs, face)) {
                     storePlainFace(f, face);
                 } else if (!fillFace(f, s, readToken(s))) {
                     return false;
