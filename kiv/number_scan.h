@@ -113,8 +113,10 @@ KIV_ALWAYS_INLINE bool readUsualFloatLine(const char*& p, float* values, int cou
         q += 8;
     }
     // The line end, or a carriage return before it (a blank, passed over).
-    if (p[q] == '\r' && p[q + 1] == '\n') ++q;
-    if (p[q] != '\n') return false;
+    if (p[q] != '\n') {
+        if (p[q] != '\r' || p[q + 1] != '\n') return false;
+        ++q;
+    }
     convertUsualDecimals(p, at, minus, count, values);
     p += q;
     return true;

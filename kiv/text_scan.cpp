@@ -2,21 +2,39 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace kiv::internal {
 
+// The line's bytes copied at once up to its line end, found by memchr
+// within the first TOKEN_LIMIT + 1 bytes: a CRLF pair there is the line's
+// end, one character.
 size_t readRestOfLine(Scanner& s, char line[TOKEN_LIMIT + 1]) {
-    size_t length = 0;
-    while (s.p < s.end && length < TOKEN_LIMIT) {
-        char c = *s.p++;
-        if (c == '\r' && s.p < s.end && *s.p == '\n') {
-            ++s.p;
-            c = '\n';
+    const char* p = s.p;
+    const size_t left = static_cast<size_t>(s.end - p);
+    const size_t window = left < TOKEN_LIMIT + 1 ? left : TOKEN_LIMIT + 1;
+    const char* newline = window ? static_cast<const char*>(std::memchr(p, '\n', window)) : nullptr;
+    size_t length, used;
+    if (newline) {
+        const size_t at = static_cast<size_t>(newline - p);
+        if (at > 0 && p[at - 1] == '\r') {
+            length = at;
+            used = at + 1;
+            std::memcpy(line, p, at - 1);
+            line[at - 1] = '\n';
+        } else if (at < TOKEN_LIMIT) {
+            length = used = at + 1;
+            std::memcpy(line, p, length);
+        } else {
+            length = used = TOKEN_LIMIT;
+            std::memcpy(line, p, length);
         }
-        line[length++] = c;
-        if (c == '\n') break;
+    } else {
+        length = used = window < TOKEN_LIMIT ? window : TOKEN_LIMIT;
+        std::memcpy(line, p, length);
     }
     line[length] = '\0';
+    s.p = p + used;
     return length;
 }
 

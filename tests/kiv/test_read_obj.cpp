@@ -19,6 +19,7 @@
 #endif
 
 #include "kiv/test_support.h"
+#include "kiv/text_scan.h"
 
 namespace {
 
@@ -502,6 +503,45 @@ TEST(ReadOBJ, GroupsInListOrderWithTheirTriangles) {
 // A g line longer than the 127 characters a rest-of-line read takes: the name
 // is those characters less the last, and what stands beyond is read on as
 // tokens (here a face).
+// The rest of a line as names are read, against its definition byte by
+// byte: up to 127 characters, the line end kept, a CRLF pair the line end
+// as one character, a lone carriage return a character like any other.
+TEST(ReadOBJ, RestOfLineAsReadByteByByte) {
+    using kiv::internal::Scanner;
+    using kiv::internal::TOKEN_LIMIT;
+    auto byteByByte = [](Scanner& s, char* line) {
+        size_t length = 0;
+        while (s.p < s.end && length < TOKEN_LIMIT) {
+            char c = *s.p++;
+            if (c == '\r' && s.p < s.end && *s.p == '\n') {
+                ++s.p;
+                c = '\n';
+            }
+            line[length++] = c;
+            if (c == '\n') break;
+        }
+        line[length] = '\0';
+        return length;
+    };
+    std::vector<std::string> texts = {"", "\n", "\r\n", "\r", "a\rb\n", "name", "name\r", "name\r\nnext\n"};
+    for (size_t n : {125, 126, 127, 128, 129})
+        for (const char* end : {"\n", "\r\n", "\r", "", "\r\r\n"})
+            texts.push_back(std::string(n, 'x') + end + "tail\n");
+    for (size_t n : {126, 127, 128}) texts.push_back(std::string(n, 'x'));
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        for (size_t from = 0; from <= text.size(); from += text.size() > 8 ? 61 : 1) {
+            Scanner fast{text.data(), text.data() + from, text.data() + text.size()};
+            Scanner slow = fast;
+            char got[TOKEN_LIMIT + 1], expected[TOKEN_LIMIT + 1];
+            const size_t length = kiv::internal::readRestOfLine(fast, got);
+            EXPECT_EQ(length, byteByByte(slow, expected));
+            EXPECT_STREQ(got, expected);
+            EXPECT_EQ(fast.p, slow.p);
+        }
+    }
+}
+
 TEST(ReadOBJ, LongLinesAreCutAt127Characters) {
     TempDir dir;
     std::string longname(126, 'n');
