@@ -442,4 +442,4 @@ compare_first_pictures() {
 }
 
 # The other machines the test command tests on (tools/cross-build.sh).
-CROSS_TARGETS=${CROSS_TARGETS-aarch64}
+CROSS_TARGETS=${CROSS_TARGETS-aarch64 s390x}

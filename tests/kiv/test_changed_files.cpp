@@ -65,6 +65,37 @@ bool mapsFile(pid_t pid, const std::string& path) {
     return maps.find(ending) != std::string::npos;
 }
 
+// Whether a bus error in a file mapping reaches a handler with the address
+// that faulted, as the library's handler needs: a child maps a scratch file,
+// shrinks it and reads past its new end. qemu-s390x hands the handler
+// another address.
+const char* probedMapping = nullptr;
+void exitWithFaultPlace(int, siginfo_t* info, void*) {
+    _exit(static_cast<const char*>(info->si_addr) == probedMapping + 40000 ? 0 : 1);
+}
+
+bool busErrorsNameTheirAddress(const TempDir& dir) {
+    const std::string path = dir.file("probe");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (file < 0 || ftruncate(file, 65536) != 0) _exit(2);
+        void* mapped = mmap(nullptr, 65536, PROT_READ, MAP_SHARED, file, 0);
+        if (mapped == MAP_FAILED) _exit(2);
+        probedMapping = static_cast<const char*>(mapped);
+        struct sigaction action = {};
+        action.sa_sigaction = exitWithFaultPlace;
+        action.sa_flags = SA_SIGINFO;
+        sigaction(SIGBUS, &action, nullptr);
+        if (ftruncate(file, 1000) != 0) _exit(2);
+        const volatile char past = probedMapping[40000];
+        _exit(past == 0 ? 3 : 4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 struct Outcome {
     bool shrunk;  // the file was shrunk while the child had it mapped
     bool exited;  // the child ended by exit, not by a signal
@@ -96,7 +127,7 @@ Outcome readWhileShrunk(const TempDir& dir, Entry entry, const char* threads, co
             const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(3);
-            setenv("KIV_THREADS", threads, 1);
+            setEnvironment("KIV_THREADS", threads);
             if (entry == CHECKED) {
                 KivError error{};
                 KivModel* model = kivReadOBJChecked(path.c_str(), &error);
@@ -130,6 +161,9 @@ Outcome readWhileShrunk(const TempDir& dir, Entry entry, const char* threads, co
 
 TEST(ChangedFiles, FileShrunkDuringTheReadFailsWithAMessage) {
     TempDir dir;
+    if (!busErrorsNameTheirAddress(dir))
+        GTEST_SKIP() << "a bus error in a file mapping does not reach the handler with its address here "
+                        "(qemu-s390x gives another one)";
     const std::string objMessage =
         "kivReadOBJ() failed: \"" + dir.file("large.obj") + "\" changed while it was read.\n";
     const std::string mtlMessage =

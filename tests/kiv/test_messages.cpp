@@ -270,11 +270,15 @@ const Ending endings[] = {
 };
 
 TEST(MessagesDeathTest, AnEndingFailureReachesTheHandlerBeforeTheProcessEnds) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a death test's child on Windows is a fresh process with a directory of its own, and this test "
+                    "reads the files the child wrote into the parent's";
+#endif
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
         TempDir dir;
         if (ending.aborts) {
-            EXPECT_EXIT(endInChild(dir, ending.call), testing::KilledBySignal(SIGABRT), "");
+            EXPECT_EXIT(endInChild(dir, ending.call), endedByAbort, "");
         } else {
             EXPECT_EXIT(endInChild(dir, ending.call), testing::ExitedWithCode(1), "");
         }
@@ -303,16 +307,16 @@ TEST(Messages, ChunkedReadDeliversOnTheCallingThread) {
 
     const char* before = std::getenv("KIV_THREADS");
     const std::string saved = before ? before : "";
-    setenv("KIV_THREADS", "4", 1);
+    setEnvironment("KIV_THREADS", "4");
     Collected collected;
     kivSetMessageHandler(collect, &collected);
     KivError error{};
     KivModel* model = kivReadOBJChecked(path.c_str(), &error);
     kivSetMessageHandler(nullptr, nullptr);
     if (before) {
-        setenv("KIV_THREADS", saved.c_str(), 1);
+        setEnvironment("KIV_THREADS", saved.c_str());
     } else {
-        unsetenv("KIV_THREADS");
+        setEnvironment("KIV_THREADS", nullptr);
     }
     ASSERT_NE(nullptr, model) << error.message;
     const auto lastline = std::count(text.begin(), text.end(), '\n');

@@ -87,6 +87,26 @@ std::string exactly(const std::string& text) {
     return pattern + "$";
 }
 
+// A death test's stream that is `text` exactly, after the banner line that
+// a fresh child's test main may have printed first. (A matcher rather than a
+// regular expression: GoogleTest's simple expressions on Windows have no
+// groups or classes.)
+struct AfterBanner : testing::MatcherInterface<const std::string&> {
+    std::string text;
+    explicit AfterBanner(const std::string& expected) : text(expected) {}
+    bool MatchAndExplain(const std::string& seen, testing::MatchResultListener*) const override {
+        const std::string banner = "Running main() from ";
+        if (seen.compare(0, banner.size(), banner) != 0) return seen == text;
+        const size_t end = seen.find('\n');
+        return end != std::string::npos && seen.compare(end + 1, std::string::npos, text) == 0;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "is \"" << text << "\" after any banner line"; }
+};
+
+testing::Matcher<const std::string&> exactlyAfterBanner(const std::string& text) {
+    return testing::MakeMatcher(new AfterBanner(text));
+}
+
 // The given numbers of vertices, texture coordinates and normals, one a line.
 std::string elements(int vertices, int texcoords, int normals) {
     std::string text;
@@ -849,7 +869,7 @@ void expectExit(const TempDir& dir, const std::string& name, const std::string& 
             kivReadOBJ(name.c_str());
             std::exit(0);
         },
-        testing::ExitedWithCode(1), "^(Running main\\(\\) from [^\n]*\n)?" + exactly(toStdout).substr(1));
+        testing::ExitedWithCode(1), exactlyAfterBanner(toStdout));
 }
 
 TEST(ReadOBJExit, UnreadableFile) {

@@ -373,16 +373,16 @@ TEST(ReadOBJChunks, ThreadsReadingDifferentTextsAtOnceAgree) {
     std::vector<KivModel*> alone(READERS);
     const char* asked = std::getenv("KIV_THREADS");
     const std::string saved = asked ? asked : "";
-    setenv("KIV_THREADS", "1", 1);
+    setEnvironment("KIV_THREADS", "1");
     for (int r = 0; r < READERS; ++r) {
         KivError error{};
         alone[r] = kivParseOBJ(texts[r].data(), texts[r].size(), "alone.obj", &error);
         ASSERT_NE(alone[r], nullptr) << error.message;
     }
     if (asked) {
-        setenv("KIV_THREADS", saved.c_str(), 1);
+        setEnvironment("KIV_THREADS", saved.c_str());
     } else {
-        unsetenv("KIV_THREADS");
+        setEnvironment("KIV_THREADS", nullptr);
     }
     // All texts at once, each in chunks on three threads of its own.
     std::vector<KivModel*> together(READERS, nullptr);

@@ -3,6 +3,7 @@
 #ifndef TARNOWEL_TEST_SUPPORT_H
 #define TARNOWEL_TEST_SUPPORT_H
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +33,28 @@ const char* const nullDevice = "NUL";
 inline int currentProcess() { return static_cast<int>(getpid()); }
 const char* const nullDevice = "/dev/null";
 #endif
+
+// Sets an environment variable, or removes it when `value` is null.
+inline void setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
+// Whether a death test's child ended through abort(): SIGABRT on POSIX,
+// exit status 3 on Windows.
+inline bool endedByAbort(int status) {
+#ifdef _WIN32
+    return status == 3;
+#else
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT;
+#endif
+}
 
 // A new directory (its parent must exist); false when it could not be made.
 inline bool makeDirectory(const std::string& path) {
