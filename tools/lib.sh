@@ -320,8 +320,9 @@ stop_wine() {
 gtest_summary() {
     local name=$1 log=$2
     awk -v name="$name" '
+        { sub(/\r$/, "") }
         /^\[ RUN      \] / { test = $4; next }
-        /: Skipped$/ { getline reason; reasons[test] = reason; next }
+        /: Skipped$/ { getline reason; sub(/\r$/, "", reason); reasons[test] = reason; next }
         /^\[       OK \] / { passed++ }
         /^\[  SKIPPED \] [^ ]*\.[^ ]* \(/ { skipped++; order[skipped] = $4 }
         /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { failed++ }
@@ -455,4 +456,4 @@ compare_first_pictures() {
 }
 
 # The other machines the test command tests on (tools/cross-build.sh).
-CROSS_TARGETS=${CROSS_TARGETS-aarch64 s390x}
+CROSS_TARGETS=${CROSS_TARGETS-windows aarch64 s390x}
