@@ -358,13 +358,37 @@ run_cross_tests() {
         runner=("$WINE")
         suffix=.exe
     fi
+    # Both programs at once, each in as many GoogleTest shards as there are
+    # CPUs (at most 4): emulated tests are slow, and a shard runs on one.
+    local shards pids=() shard
+    shards=$(nproc)
+    [ "$shards" -gt 4 ] && shards=4
     for program in kiv_tests kivtool_tests; do
         local command=("${runner[@]}" "$dir/$program$suffix")
         [ "$target" = windows ] || command=("$dir/on-target/$program")
-        if ! "${command[@]}" >"$dir/$program.log" 2>&1 </dev/null; then
-            grep -B 30 -E '^\[  FAILED  \]' "$dir/$program.log" | head -n 200 >&2
-            failed=1
-        fi
+        for ((shard = 0; shard < shards; shard++)); do
+            GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard "${command[@]}" \
+                >"$dir/$program.$shard.log" 2>&1 </dev/null &
+            pids+=($!)
+        done
+    done
+    local ended=() pid
+    for pid in "${pids[@]}"; do
+        local status=0
+        wait "$pid" || status=$?
+        ended+=("$status")
+    done
+    local i=0
+    for program in kiv_tests kivtool_tests; do
+        : >"$dir/$program.log"
+        for ((shard = 0; shard < shards; shard++)); do
+            cat "$dir/$program.$shard.log" >>"$dir/$program.log"
+            if [ "${ended[$i]}" -ne 0 ]; then
+                grep -B 30 -E '^\[  FAILED  \]' "$dir/$program.$shard.log" | head -n 200 >&2
+                failed=1
+            fi
+            i=$((i + 1))
+        done
         gtest_summary "$target $program" "$dir/$program.log"
     done
     local digest=("${runner[@]}")
