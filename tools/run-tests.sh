@@ -30,7 +30,7 @@ suites=$(for program in "${library_tests[@]}"; do build-nosimd/tests/$program --
     grep -E '^[^ ].*\.$' | sed 's/\.$//' | paste -sd'|')
 ctest --test-dir build-nosimd --output-on-failure -j "$(nproc)" -R "^(${suites})\\."
 
-echo "Checking kiv as a package: built and installed alone, used by a consumer three ways, shared exports"
+echo "Checking kiv as a package: built and installed alone, used by a consumer four ways and from C, shared exports"
 bash tests/consumer/check_package.sh
 
 echo "Testing the sanitizer build (ASan+UBSan)"

@@ -5,7 +5,7 @@
 # and from C99 (read_model.c, which also takes the library's messages
 # through a handler and, compiled as C++ too, shows the records laid out
 # alike in both languages):
-#   find_package(kiv 1.0 CONFIG REQUIRED) against the prefix,
+#   find_package(kiv 2.0 CONFIG REQUIRED) against the prefix,
 #   add_subdirectory of the kiv sources, and of a copy of them under another
 #   folder name (a vendored extern/kiv-1.0),
 #   pkg-config --cflags --libs kiv-core (and kiv) with the compiler alone.

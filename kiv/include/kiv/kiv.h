@@ -28,7 +28,7 @@
 
 // The library's version. These three numbers are the only place it is
 // written: the build reads them from here for its package files.
-#define KIV_VERSION_MAJOR 1
+#define KIV_VERSION_MAJOR 2
 #define KIV_VERSION_MINOR 0
 #define KIV_VERSION_PATCH 0
 #define KIV_VERSION_TEXT_(major, minor, patch) #major "." #minor "." #patch
