@@ -162,7 +162,23 @@ bool countHolds(const KivModel* model, size_t count, const char* what, KivError*
 
 namespace kiv::internal {
 
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles) {
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, const char* name) {
+    size_t offset = 0;
+    if (name) {
+        const size_t bytes = std::strlen(name) + 1;
+        if (deferred.namecapacity - deferred.namebytes < bytes) {
+            size_t capacity = deferred.namecapacity ? 2 * deferred.namecapacity : 4096;
+            while (capacity - deferred.namebytes < bytes) capacity *= 2;
+            char* grown = static_cast<char*>(
+                resizeArray(deferred.names, capacity, 1, "kivReadOBJ", "the deferred lines' names", nullptr));
+            if (!grown) return false;
+            deferred.names = grown;
+            deferred.namecapacity = capacity;
+        }
+        offset = deferred.namebytes;
+        std::memcpy(deferred.names + offset, name, bytes);
+        deferred.namebytes += bytes;
+    }
     if (deferred.count == deferred.capacity) {
         size_t capacity = deferred.capacity ? 2 * deferred.capacity : 64;
         DeferredLine* grown = static_cast<DeferredLine*>(
@@ -171,14 +187,14 @@ bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_
         deferred.lines = grown;
         deferred.capacity = capacity;
     }
-    deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, 0};
+    deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, 0, offset};
     return true;
 }
 
 // A g line kept for the caller, unless it repeats the one kept before it.
 KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name) {
     if (deferred.grouped && std::strcmp(deferred.lastgroup, name) == 0) return true;
-    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles)) return false;
+    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles, name)) return false;
     std::strcpy(deferred.lastgroup, name);
     deferred.grouped = true;
     return true;
@@ -186,8 +202,11 @@ KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t tri
 
 void releaseDeferred(DeferredLines& deferred) {
     std::free(deferred.lines);
+    std::free(deferred.names);
     deferred.lines = nullptr;
+    deferred.names = nullptr;
     deferred.count = deferred.capacity = 0;
+    deferred.namebytes = deferred.namecapacity = 0;
     deferred.grouped = false;
 }
 
@@ -282,7 +301,7 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             const char* at = s.p;
             const char* name = readMaterialName(s, line);
             if (state.deferred) {
-                if (!deferLine(*state.deferred, DEFERRED_MATERIAL, at, triangles)) return false;
+                if (!deferLine(*state.deferred, DEFERRED_MATERIAL, at, triangles, name)) return false;
             } else if (!materialLine(*state.rule, name, 0, error)) {
                 return false;
             }
@@ -583,7 +602,7 @@ void takeDecision(Filling& f, DeferredKind kind, const char* at, const char* nam
 KIV_NOINLINE bool useMaterial(Filling& f, const char* at, const char* name) {
     if (!f.rule) {
         takeDecision(f, DEFERRED_MATERIAL, at, name);
-        return deferLine(*f.deferred, DEFERRED_MATERIAL, at, 0);
+        return deferLine(*f.deferred, DEFERRED_MATERIAL, at, 0, name);
     }
     return materialLine(*f.rule, name, findMaterial(*f.materials, f.model, name, true), f.error);
 }

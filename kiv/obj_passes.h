@@ -72,6 +72,9 @@ struct DeferredLine {
     // order of creation) the faces after it land in, up to the next such
     // line, as the caller decides it.
     unsigned int decided;
+    // g and usemtl lines: where the name as the pass read it stands in the
+    // lines' names, so that the caller need not read the text again.
+    size_t name;
 };
 
 // The lines a pass over a stretch leaves to its caller, in text order.
@@ -79,14 +82,25 @@ struct DeferredLines {
     DeferredLine* lines = nullptr;
     size_t count = 0;
     size_t capacity = 0;
+    // The names of the g and usemtl lines, each ending in a NUL.
+    char* names = nullptr;
+    size_t namebytes = 0;
+    size_t namecapacity = 0;
     // The counting pass's last group name, so that a g line repeating it
     // (which switches nothing) is not kept.
     bool grouped = false;
     char lastgroup[TOKEN_LIMIT + 1];
 };
 
-// Keeps a line; false when there is no room for it.
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles);
+// Keeps a line, with its name when given; false when there is no room for
+// it.
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles,
+               const char* name = nullptr);
+
+// The name a kept g or usemtl line was read with.
+inline const char* deferredName(const DeferredLines& deferred, const DeferredLine& line) {
+    return deferred.names + line.name;
+}
 void releaseDeferred(DeferredLines& deferred);
 
 // ---------------------------------------------------------------------------

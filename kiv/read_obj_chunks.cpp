@@ -314,19 +314,20 @@ bool mergeCounts(ChunkedRead& read, KivError* error, bool* room) {
         unsigned int* decided = &chunk.startgroup;
         for (size_t i = 0; i < chunk.lines.count; ++i) {
             DeferredLine& kept = chunk.lines.lines[i];
-            Scanner s{read.text, kept.at, read.end};
             if (kept.kind == DEFERRED_LIBRARY) {
+                Scanner s{read.text, kept.at, read.end};
                 if (!useLibrary(model, &read.libraries, readNameArgument(s, line), error)) return false;
                 continue;
             }
+            // The name as the chunk's counting read it.
+            const char* name = deferredName(chunk.lines, kept);
             const size_t at = totals.triangles + kept.triangles;
             if (!closeSegment(m, at, decided)) return false;
             decided = &kept.decided;
             if (kept.kind == DEFERRED_GROUP) {
-                readGroupName(s, line);
-                if (std::strcmp(m.group->name, line) != 0 && (!groupLine(read.rule, line, error) || !followRule(m, at)))
+                if (std::strcmp(m.group->name, name) != 0 && (!groupLine(read.rule, name, error) || !followRule(m, at)))
                     return false;
-            } else if (!materialLine(read.rule, readMaterialName(s, line), 0, error)) {
+            } else if (!materialLine(read.rule, name, 0, error)) {
                 return false;
             }
         }
@@ -458,13 +459,10 @@ bool metItsCounts(const ChunkedRead& read, const FillTask& task) {
 // The usemtl lines of tasks 0 to `last`, looked up in file order as the
 // filling pass meets them (their notices printed).
 void replayFilling(ChunkedRead& read, size_t last) {
-    char line[TOKEN_LIMIT + 1];
     for (size_t t = 0; t <= last; ++t) {
         const FillTask& task = read.tasks[t];
-        for (size_t i = 0; i < task.lines.count; ++i) {
-            Scanner s{read.text, task.lines.lines[i].at, read.end};
-            findMaterial(read.materials, read.model, readMaterialName(s, line), true);
-        }
+        for (size_t i = 0; i < task.lines.count; ++i)
+            findMaterial(read.materials, read.model, deferredName(task.lines, task.lines.lines[i]), true);
     }
 }
 
