@@ -359,7 +359,8 @@ run_cross_tests() {
         suffix=.exe
     fi
     # Both programs at once, each in as many GoogleTest shards as there are
-    # CPUs (at most 4): emulated tests are slow, and a shard runs on one.
+    # CPUs (at most 4): emulated tests are slow, and a shard runs on one. A
+    # shard that hangs is ended after 20 minutes, and fails.
     local shards pids=() shard
     shards=$(nproc)
     [ "$shards" -gt 4 ] && shards=4
@@ -367,7 +368,7 @@ run_cross_tests() {
         local command=("${runner[@]}" "$dir/$program$suffix")
         [ "$target" = windows ] || command=("$dir/on-target/$program")
         for ((shard = 0; shard < shards; shard++)); do
-            GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard "${command[@]}" \
+            GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard timeout --kill-after=30 1200 "${command[@]}" \
                 >"$dir/$program.$shard.log" 2>&1 </dev/null &
             pids+=($!)
         done
