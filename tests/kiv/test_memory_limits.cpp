@@ -95,15 +95,18 @@ bool addressSpaceLimitsHold() {
     GTEST_SKIP() << "address-space limits are not applied here (qemu-user accepts RLIMIT_AS and ignores it)"
 
 // The death tests' children get the sanitizer build's allocator limit; the
-// plain build's children set their own limit.
+// plain build's children set their own limit. Either way each child starts
+// afresh ("threadsafe" style): a forked child would inherit the heap that
+// the tests before it left, whose free blocks, already mapped, a limit on
+// the address space does not count.
 struct LimitedChildren {
     std::string saved;
     bool had = false;
     std::string style;
     LimitedChildren() {
-#ifdef KIV_TEST_ASAN
         style = GTEST_FLAG_GET(death_test_style);
         GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef KIV_TEST_ASAN
         const char* options = std::getenv("ASAN_OPTIONS");
         had = options != nullptr;
         if (had) saved = options;
@@ -113,8 +116,8 @@ struct LimitedChildren {
 #endif
     }
     ~LimitedChildren() {
-#ifdef KIV_TEST_ASAN
         GTEST_FLAG_SET(death_test_style, style);
+#ifdef KIV_TEST_ASAN
         if (had)
             setenv("ASAN_OPTIONS", saved.c_str(), 1);
         else
