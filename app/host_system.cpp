@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #elif defined(__linux__) || defined(__unix__)
 #include <unistd.h>
@@ -29,6 +31,13 @@ std::string directoryOf(const std::string& path) {
 }
 
 }  // namespace
+
+void writeLinesAsTheyAre() {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
 
 char pathSeparator() {
 #if defined(_WIN32)

@@ -1,6 +1,6 @@
 // What differs between the systems the program runs on: where its own
-// executable lies, and how the end of a window that another program closed
-// or destroyed reaches the program.
+// executable lies, how its console lines end, and how the end of a window
+// that another program closed or destroyed reaches the program.
 #ifndef TARNOWEL_HOST_SYSTEM_H
 #define TARNOWEL_HOST_SYSTEM_H
 
@@ -15,6 +15,11 @@ std::string executableDirectory(const char* argv0);
 char pathSeparator();
 // Whether c separates the parts of a path here ('/', and '\\' on Windows).
 bool isPathSeparator(char c);
+
+// Console lines end in a plain line end on every system: where the C
+// library would turn "\n" into "\r\n" on the way out (Windows), standard
+// output and standard error are switched to binary mode.
+void writeLinesAsTheyAre();
 
 // From now on the process ends with status 0, standard output flushed and
 // nothing else torn down, as soon as the window system reports either window

@@ -42,6 +42,7 @@ void takeCommandLine(int argc, char** argv) {
 }  // namespace
 
 void createWindows(int* argc, char** argv) {
+    writeLinesAsTheyAre();
     answerHelp(*argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);

@@ -54,7 +54,11 @@
 // KIV_PRINTF(formatIndex, firstArgument) after the declaration, and
 // KIV_FORMAT_STRING before the format's parameter (the form MSVC's code
 // analysis checks).
-#if KIV_GNU
+#if KIV_GNU && defined(__MINGW32__)
+// mingw-w64's C++ runtime formats with its own printf (__USE_MINGW_ANSI_STDIO),
+// which takes the C99 forms such as %zu; "printf" there would mean Microsoft's.
+#define KIV_PRINTF(formatIndex, firstArgument) __attribute__((format(gnu_printf, formatIndex, firstArgument)))
+#elif KIV_GNU
 #define KIV_PRINTF(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
 #else
 #define KIV_PRINTF(formatIndex, firstArgument)
