@@ -36,6 +36,23 @@ void* allocateArray(size_t count, size_t size, unsigned int flags, const char* f
 // the block is left as it was and still the caller's.
 void* resizeArray(void* block, size_t count, size_t size, const char* function, const char* what, KivError* error);
 
+// Room for `more` elements after the `used` ones of a block that doubles as
+// it fills (`first` elements the first time): true when they fit, the block
+// and its capacity grown where needed; false, both left as they were and
+// `error` filled as resizeArray fills it, when there is no room.
+template <typename T>
+bool roomFor(T*& block, size_t used, size_t more, size_t& capacity, size_t first, const char* function,
+             const char* what, KivError* error) {
+    if (capacity - used >= more) return true;
+    size_t grown = capacity ? 2 * capacity : first;
+    while (grown - used < more) grown *= 2;
+    T* resized = static_cast<T*>(resizeArray(block, grown, sizeof(T), function, what, error));
+    if (!resized) return false;
+    block = resized;
+    capacity = grown;
+    return true;
+}
+
 // The same for operations that have no failure record to fill: a failure
 // ends the process with the message on standard error and status 1.
 void* allocateOrExit(size_t count, size_t size, unsigned int flags, const char* function, const char* what);

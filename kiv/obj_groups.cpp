@@ -43,14 +43,7 @@ bool indexHolding(GroupRule& rule, uint32_t entry, KivError* error) {
 }
 
 bool roomForEntry(GroupRule& rule, KivError* error) {
-    if (rule.count < rule.capacity) return true;
-    const size_t capacity = rule.capacity ? 2 * rule.capacity : 64;
-    GroupEntry* grown = static_cast<GroupEntry*>(
-        resizeArray(rule.entries, capacity, sizeof(GroupEntry), FUNCTION, "the groups' records", error));
-    if (!grown) return false;
-    rule.entries = grown;
-    rule.capacity = capacity;
-    return true;
+    return roomFor(rule.entries, rule.count, 1, rule.capacity, 64, FUNCTION, "the groups' records", error);
 }
 
 // The model's groups, in order of creation (the list's order reversed).
@@ -113,14 +106,7 @@ bool textNumber(MaterialTexts& texts, const char* text, uint32_t* number, KivErr
         *number = found + 1;
         return true;
     }
-    if (texts.count == texts.capacity) {
-        const size_t capacity = texts.capacity ? 2 * texts.capacity : 16;
-        char** grown = static_cast<char**>(
-            resizeArray(texts.texts, capacity, sizeof(char*), FUNCTION, "the material texts", error));
-        if (!grown) return false;
-        texts.texts = grown;
-        texts.capacity = capacity;
-    }
+    if (!roomFor(texts.texts, texts.count, 1, texts.capacity, 16, FUNCTION, "the material texts", error)) return false;
     if (!reserveEntry(texts.index, FUNCTION, error)) return false;
     char* copy = copyText(text, length, FUNCTION, "a material text", error);
     if (!copy) return false;

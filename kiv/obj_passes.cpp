@@ -166,27 +166,15 @@ bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_
     size_t offset = 0;
     if (name) {
         const size_t bytes = std::strlen(name) + 1;
-        if (deferred.namecapacity - deferred.namebytes < bytes) {
-            size_t capacity = deferred.namecapacity ? 2 * deferred.namecapacity : 4096;
-            while (capacity - deferred.namebytes < bytes) capacity *= 2;
-            char* grown = static_cast<char*>(
-                resizeArray(deferred.names, capacity, 1, "kivReadOBJ", "the deferred lines' names", nullptr));
-            if (!grown) return false;
-            deferred.names = grown;
-            deferred.namecapacity = capacity;
-        }
+        if (!roomFor(deferred.names, deferred.namebytes, bytes, deferred.namecapacity, 4096, "kivReadOBJ",
+                     "the deferred lines' names", nullptr))
+            return false;
         offset = deferred.namebytes;
         std::memcpy(deferred.names + offset, name, bytes);
         deferred.namebytes += bytes;
     }
-    if (deferred.count == deferred.capacity) {
-        size_t capacity = deferred.capacity ? 2 * deferred.capacity : 64;
-        DeferredLine* grown = static_cast<DeferredLine*>(
-            resizeArray(deferred.lines, capacity, sizeof(DeferredLine), "kivReadOBJ", "the deferred lines", nullptr));
-        if (!grown) return false;
-        deferred.lines = grown;
-        deferred.capacity = capacity;
-    }
+    if (!roomFor(deferred.lines, deferred.count, 1, deferred.capacity, 64, "kivReadOBJ", "the deferred lines", nullptr))
+        return false;
     deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, 0, offset};
     return true;
 }

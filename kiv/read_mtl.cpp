@@ -208,14 +208,8 @@ bool useLibrary(KivModel* model, LibrariesRead* libraries, const char* name, Kiv
             return false;
         }
         if (!found && !reserveEntry(read.index, "kivReadOBJ", error)) return false;
-        if (!found && read.count == read.capacity) {
-            size_t capacity = read.capacity ? 2 * read.capacity : 4;
-            LibraryTable* grown = static_cast<LibraryTable*>(
-                resizeArray(read.tables, capacity, sizeof(LibraryTable), "kivReadOBJ", "the libraries read", error));
-            if (!grown) return false;
-            read.tables = grown;
-            read.capacity = capacity;
-        }
+        if (!found && !roomFor(read.tables, read.count, 1, read.capacity, 4, "kivReadOBJ", "the libraries read", error))
+            return false;
         LibraryTable& entry = read.tables[found ? found - 1 : read.count];
         if (!found) {
             entry = LibraryTable{copyText(name, std::strlen(name), "kivReadOBJ", "the library's name", error), nullptr,

@@ -240,14 +240,8 @@ void countChunk(void* context, size_t index) {
 
 bool addShare(ChunkedRead& read, unsigned int group, size_t triangles) {
     if (triangles == 0) return true;
-    if (read.sharecount == read.sharecapacity) {
-        size_t capacity = read.sharecapacity ? 2 * read.sharecapacity : 256;
-        Share* grown =
-            static_cast<Share*>(resizeArray(read.shares, capacity, sizeof(Share), "kivReadOBJ", "the shares", nullptr));
-        if (!grown) return false;
-        read.shares = grown;
-        read.sharecapacity = capacity;
-    }
+    if (!roomFor(read.shares, read.sharecount, 1, read.sharecapacity, 256, "kivReadOBJ", "the shares", nullptr))
+        return false;
     read.shares[read.sharecount++] = Share{group, static_cast<unsigned int>(triangles)};
     return true;
 }
@@ -577,13 +571,7 @@ bool planChunks(ChunkedRead& read, size_t bytes) {
     size_t capacity = 0;
     const char* p = pastByteOrderMark(read.text, static_cast<size_t>(read.end - read.text));
     while (p < read.end) {
-        if (read.chunkcount == capacity) {
-            capacity = capacity ? 2 * capacity : 64;
-            Chunk* grown = static_cast<Chunk*>(
-                resizeArray(read.chunks, capacity, sizeof(Chunk), "kivReadOBJ", "the chunks", nullptr));
-            if (!grown) return false;
-            read.chunks = grown;
-        }
+        if (!roomFor(read.chunks, read.chunkcount, 1, capacity, 64, "kivReadOBJ", "the chunks", nullptr)) return false;
         Chunk& chunk = read.chunks[read.chunkcount++];
         std::memset(static_cast<void*>(&chunk), 0, sizeof chunk);
         chunk.begin = p;

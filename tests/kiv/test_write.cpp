@@ -88,20 +88,20 @@ void addMaterials(KivModel* model, std::initializer_list<const char*> names) {
 
 // Groups made in the order given, each at the head of the list as the
 // reader makes them: `count` (0 or 1) triangles, the first being `triangle`.
-struct GroupSpec {
+struct GroupMade {
     const char* name;
     unsigned int triangle, count, material;
 };
 
-void addGroups(KivModel* model, const std::vector<GroupSpec>& groups) {
-    for (const GroupSpec& spec : groups) {
+void addGroups(KivModel* model, const std::vector<GroupMade>& groups) {
+    for (const GroupMade& made : groups) {
         KivGroup* group = static_cast<KivGroup*>(std::calloc(1, sizeof(KivGroup)));
-        group->name = copyString(spec.name);
+        group->name = copyString(made.name);
         group->triangles = static_cast<unsigned int*>(std::calloc(1, sizeof(unsigned int)));
-        group->triangles[0] = spec.triangle;
-        group->trianglecount = spec.count;
+        group->triangles[0] = made.triangle;
+        group->trianglecount = made.count;
         group->trianglecapacity = 1;
-        group->material = spec.material;
+        group->material = made.material;
         group->next = model->groups;
         model->groups = group;
         ++model->groupcount;
@@ -1296,7 +1296,7 @@ TEST(WriteExact, ExampleFilesByteForByte) {
 TEST(WriteExact, GroupListsAsTheReaderRebuildsThem) {
     struct Row {
         const char* shape;
-        std::vector<GroupSpec> groups;  // in the order they were made, holding triangle 0 or none
+        std::vector<GroupMade> groups;  // in the order they were made, holding triangle 0 or none
         const char* written;            // the file from its first g, usemtl or f line
         std::vector<std::string> back;  // names read back, in list order
     } rows[] = {
