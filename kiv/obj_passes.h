@@ -33,23 +33,24 @@ inline size_t readGroupName(Scanner& s, char name[TOKEN_LIMIT + 1]) {
     return length;
 }
 
-// The name argument of mtllib, NUL-terminated in place.
-inline const char* readNameArgument(Scanner& s, char line[TOKEN_LIMIT + 1]) {
+// The rest of the line read into `line` and the name `rule` finds in it,
+// NUL-terminated in place.
+inline const char* readNameBy(Span (*rule)(const char*, size_t), Scanner& s, char line[TOKEN_LIMIT + 1]) {
     size_t length = readRestOfLine(s, line);
-    Span name = nameArgument(line, length);
+    Span name = rule(line, length);
     char* start = const_cast<char*>(name.text);
     start[name.length] = '\0';
     return start;
 }
 
-// The material name of usemtl (as newmtl's in a library), NUL-terminated in
-// place.
+// The name argument of mtllib.
+inline const char* readNameArgument(Scanner& s, char line[TOKEN_LIMIT + 1]) {
+    return readNameBy(nameArgument, s, line);
+}
+
+// The material name of usemtl (as newmtl's in a library).
 inline const char* readMaterialName(Scanner& s, char line[TOKEN_LIMIT + 1]) {
-    size_t length = readRestOfLine(s, line);
-    Span name = materialName(line, length);
-    char* start = const_cast<char*>(name.text);
-    start[name.length] = '\0';
-    return start;
+    return readNameBy(materialName, s, line);
 }
 
 // ---------------------------------------------------------------------------

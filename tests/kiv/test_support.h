@@ -3,6 +3,7 @@
 #ifndef TARNOWEL_TEST_SUPPORT_H
 #define TARNOWEL_TEST_SUPPORT_H
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <process.h>
@@ -133,6 +135,15 @@ inline const GeneratedModels& generatedModels() {
     return models;
 }
 #endif
+
+// The names in a directory, sorted: what a failed write must not add to.
+inline std::vector<std::string> entriesOf(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

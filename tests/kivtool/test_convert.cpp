@@ -36,16 +36,6 @@ std::string copyModel(const TempDir& dir, const char* name, const char* library)
     return dir.write(name, readFile(modelPath(name)));
 }
 
-// The names in a directory, sorted: what a failed write must not add to.
-std::vector<std::string> entriesOf(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A triangle as the file shows it: its vertex numbers and the positions,
 // normals and texture coordinates at its corners. A model with facet
 // normals only is written with those as its normals.

@@ -40,15 +40,6 @@ const char* const boxMtl = "newmtl red\nKd 1 0 0\nmap_Kd red.png\nnewmtl blue\nK
 
 const char* const oldModel = "# the old model\nv 0 0 0\nf 1 1 1\n";
 
-std::vector<std::string> entriesOf(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct stat statusOf(const std::string& path) {
     struct stat status {};
     lstat(path.c_str(), &status);
