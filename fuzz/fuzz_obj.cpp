@@ -18,6 +18,7 @@
 #include "fuzz/model_bounds.h"
 #include "fuzz/scratch_libraries.h"
 #include "kiv/kiv.h"
+#include "kiv/obj_pipeline.h"
 
 namespace {
 
@@ -41,14 +42,7 @@ KivModel* readWithoutNotes(const char* text, size_t size, KivError* error) {
         kivDeleteModel(model);
         return nullptr;
     }
-    model->vertices = static_cast<float*>(std::calloc(3 * (size_t{model->vertexcount} + 1), sizeof(float)));
-    if (model->normalcount)
-        model->normals = static_cast<float*>(std::calloc(3 * (size_t{model->normalcount} + 1), sizeof(float)));
-    if (model->texcoordcount)
-        model->texcoords = static_cast<float*>(std::calloc(2 * (size_t{model->texcoordcount} + 1), sizeof(float)));
-    model->triangles =
-        static_cast<KivTriangle*>(std::calloc(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
-    if (!kivSecondPass(model, text, size, error)) {
+    if (!kiv::internal::allocateArrays(model, error) || !kivSecondPass(model, text, size, error)) {
         kivDeleteModel(model);
         return nullptr;
     }

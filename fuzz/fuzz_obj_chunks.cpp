@@ -17,7 +17,7 @@
 #include "fuzz/model_compare.h"
 #include "fuzz/scratch_libraries.h"
 #include "kiv/kiv.h"
-#include "kiv/read_obj_chunks.h"
+#include "kiv/obj_pipeline.h"
 
 namespace {
 

@@ -92,7 +92,6 @@ void becomeCurrent(GroupRule& rule, uint32_t entry) {
         return;
     }
     current.text = rule.text;
-    if (rule.filling) current.group->material = rule.material;
     rule.settled = false;
 }
 
@@ -152,15 +151,14 @@ bool groupLine(GroupRule& rule, const char* name, KivError* error) {
     const uint32_t hash = hashBytes(name, std::strlen(name));
     uint32_t entry = namedEntry(rule, name, hash);
     if (entry == NO_ENTRY && !makeEntry(rule, name, hash, &entry, error)) return false;
-    // The filling pass meets a group the counting pass did not make (they
-    // disagree on a malformed line): the current one stays.
+    // Meeting again, a group the counting did not make: the current one
+    // stays.
     if (entry != NO_ENTRY) becomeCurrent(rule, entry);
     return true;
 }
 
-bool materialLine(GroupRule& rule, const char* text, unsigned int material, KivError* error) {
+bool materialLine(GroupRule& rule, const char* text, KivError* error) {
     if (!textNumber(rule.texts, text, &rule.text, error)) return false;
-    rule.material = material;
     if (rule.current != NO_ENTRY) becomeCurrent(rule, rule.current);
     return true;
 }

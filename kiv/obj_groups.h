@@ -4,15 +4,16 @@
 // text M ("none" at the start of the text):
 //   - `g N` makes the most recently created group named N current (created
 //     at the head of the list when there is none); `usemtl X` sets M to X;
-//   - whenever the current group holds no triangles yet, it takes M at once
-//     (in the filling pass its material index too);
+//   - whenever the current group holds no triangles yet, it takes M at once;
 //   - a face whose current group holds triangles under another text than M
 //     goes to the group of that name holding triangles under M, or to a new
 //     group of that name, created at the head of the list with M, which
 //     becomes current.
-// Texts are compared by their bytes, so the counting pass needs no material
-// lookup. Both passes follow the rule: the counting pass makes the groups,
-// the filling pass meets them again in the order they were made. The
+// Texts are compared by their bytes, so the rule needs no material lookup:
+// each group's material is looked up from its text once the libraries are
+// read. The merge of the reader's counts (obj_pipeline.cpp) follows the
+// rule: counting, it makes the groups; for kivSecondPass, it meets the
+// groups the counting made again, in the order they were made. The
 // records live beside the model's list (whose records keep their layout):
 // the groups in order of creation, indexed by name and by name and text,
 // so that every lookup takes the same time however many groups there are.
@@ -49,19 +50,19 @@ struct MaterialTexts {
 
 struct GroupRule {
     KivModel* model = nullptr;
-    // The filling pass: the groups are the model's, each taken in the order
-    // the counting pass made them where the rule makes one.
+    // Meeting again the groups a counting made (kivSecondPass): each taken
+    // in the order the counting made them where the rule makes one.
     bool filling = false;
     GroupEntry* entries = nullptr;  // in order of creation
     size_t count = 0, capacity = 0;
-    size_t made = 0;    // the filling pass: entries made so far
+    size_t made = 0;    // meeting again: entries made so far
     HashIndex names;    // the most recently made entry of a name
     HashIndex holding;  // the entry of a name holding triangles under a text
     MaterialTexts texts;
     uint32_t current = NO_ENTRY;  // entry, NO_ENTRY for none
     uint32_t text = NO_TEXT;      // M
-    unsigned int material = 0;    // the filling pass: M's material index
-    bool settled = false;         // the current group holds triangles under M
+    // The current group holds triangles under M: a face changes nothing.
+    bool settled = false;
 };
 
 // The rule of a counting pass over `model` as it is: its groups (all held
@@ -69,19 +70,17 @@ struct GroupRule {
 // with `error` filled when memory runs out.
 bool startCountingRule(GroupRule& rule, KivModel* model, KivError* error);
 
-// The rule of a filling pass over `model`, whose groups the counting pass
-// made: made again from the first to the first one named "default", which
-// is current (none when there is no such group).
+// The rule that meets again the groups a counting made in `model`: made
+// again from the first to the first one named "default", which is current
+// (none when there is no such group).
 bool startFillingRule(GroupRule& rule, KivModel* model, KivError* error);
 
-// A g line naming `name`, a usemtl line of text `text` (`material` its
-// index, for the filling pass), a face: the current group as the rule
-// gives it. False with `error` filled when memory runs out, or when the
-// model cannot hold one more group.
+// A g line naming `name`, a usemtl line of text `text`, a face: the current
+// group as the rule gives it. False with `error` filled when memory runs
+// out, or when the model cannot hold one more group.
 bool groupLine(GroupRule& rule, const char* name, KivError* error);
-bool materialLine(GroupRule& rule, const char* text, unsigned int material, KivError* error);
+bool materialLine(GroupRule& rule, const char* text, KivError* error);
 bool decideFace(GroupRule& rule, KivError* error);
-inline bool faceLine(GroupRule& rule, KivError* error) { return rule.settled || decideFace(rule, error); }
 
 // The current group, or null.
 inline KivGroup* currentGroup(const GroupRule& rule) {

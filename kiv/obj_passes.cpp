@@ -1,6 +1,6 @@
 // The OBJ reader's two passes (obj_passes.h): the counting pass, which
-// sizes every array, creates the groups and notes the plain face lines, and
-// the filling pass, which stores them. Plain face lines are recognised and
+// counts every array, defers the lines the merge carries out and notes the
+// plain face lines, and the filling pass, which stores them. Plain face lines are recognised and
 // converted in face_lines.h, numbers in number_scan.h; here is the exact
 // reading of every face, which the plain lines agree with.
 #include <climits>
@@ -61,9 +61,7 @@ inline bool nextFaceLine(Scanner& s, const char** keyword = nullptr) {
     return true;
 }
 
-// Without a record to fill, the line is not looked for either.
 void unknownToken(const Scanner& s, Span token, KivError* error) {
-    if (!error) return;
     setError(error, true, lineOf(s, token.text), "kivFirstPass(): Unknown token \"%.*s\".\n",
              static_cast<int>(token.length), token.text);
 }
@@ -143,17 +141,6 @@ size_t countFace(Scanner& s, Span token) {
     return corners - 2;
 }
 
-// The model's arrays, which the passes fill once from the start.
-constexpr unsigned int LARGE_ZEROED = ALLOCATE_ZEROED | ALLOCATE_LARGE;
-
-// Whether the counting pass's `count` of `what` fits a 32-bit count.
-bool countHolds(const KivModel* model, size_t count, const char* what, KivError* error) {
-    if (count <= UINT_MAX) return true;
-    setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u %s.\n", model->sourcepath, UINT_MAX,
-             what);
-    return false;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -162,27 +149,29 @@ bool countHolds(const KivModel* model, size_t count, const char* what, KivError*
 
 namespace kiv::internal {
 
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, const char* name) {
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, const char* name,
+               KivError* error) {
     size_t offset = 0;
     if (name) {
         const size_t bytes = std::strlen(name) + 1;
         if (!roomFor(deferred.names, deferred.namebytes, bytes, deferred.namecapacity, 4096, "kivReadOBJ",
-                     "the deferred lines' names", nullptr))
+                     "the deferred lines' names", error))
             return false;
         offset = deferred.namebytes;
         std::memcpy(deferred.names + offset, name, bytes);
         deferred.namebytes += bytes;
     }
-    if (!roomFor(deferred.lines, deferred.count, 1, deferred.capacity, 64, "kivReadOBJ", "the deferred lines", nullptr))
+    if (!roomFor(deferred.lines, deferred.count, 1, deferred.capacity, 64, "kivReadOBJ", "the deferred lines", error))
         return false;
     deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, 0, offset};
     return true;
 }
 
-// A g line kept for the caller, unless it repeats the one kept before it.
-KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name) {
+// A g line deferred, unless it repeats the one deferred before it.
+KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name,
+                             KivError* error) {
     if (deferred.grouped && std::strcmp(deferred.lastgroup, name) == 0) return true;
-    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles, name)) return false;
+    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles, name, error)) return false;
     std::strcpy(deferred.lastgroup, name);
     deferred.grouped = true;
     return true;
@@ -198,35 +187,10 @@ void releaseDeferred(DeferredLines& deferred) {
     deferred.grouped = false;
 }
 
-bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error) {
-    size_t count = base + counted;
-    if (count > UINT_MAX) {
-        setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u triangles in group \"%s\".\n",
-                 model->sourcepath, UINT_MAX, group->name);
-        return false;
-    }
-    group->trianglecount = static_cast<unsigned int>(count);
-    return true;
-}
-
-// The counting moves from `group` to `chosen` (when they differ) after
-// `triangles`: the one settled, the other counted from there.
-KIV_NOINLINE bool switchCounting(const KivModel* model, KivGroup*& group, KivGroup* chosen, unsigned int& groupbase,
-                                 size_t& groupstart, size_t triangles, KivError* error) {
-    if (chosen == group) return true;
-    if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
-    group = chosen;
-    groupbase = group->trianglecount;
-    groupstart = triangles;
-    return true;
-}
-
-bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, KivError* error) {
+bool countLines(Scanner& s, CountState& state, DeferredLines& deferred, FaceNotes* notes, KivError* error) {
     size_t vertices = state.vertices, normals = state.normals, texcoords = state.texcoords;
     size_t triangles = state.triangles;
-    KivGroup* group = state.group;
-    unsigned int groupbase = state.groupbase;
-    size_t groupstart = state.groupstart;
+    bool counted = true;
     char line[TOKEN_LIMIT + 1];
     for (;;) {
         Span token = readKeyword(s);
@@ -241,7 +205,8 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
                 ++texcoords;
             } else {
                 unknownToken(s, token, error);
-                return false;
+                counted = false;
+                break;
             }
             skipLine(s);
             // The run of element lines after it, told from their first bytes.
@@ -261,45 +226,23 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             break;
         case 'm': {
             const char* at = s.p;
-            const char* name = readNameArgument(s, line);
-            if (state.deferred) {
-                if (!deferLine(*state.deferred, DEFERRED_LIBRARY, at, 0)) return false;
-                break;
-            }
-            if (!useLibrary(model, state.libraries, name, error)) return false;
+            readNameArgument(s, line);
+            counted = deferLine(deferred, DEFERRED_LIBRARY, at, triangles, nullptr, error);
             break;
         }
         case 'g': {
             const char* at = s.p;
             readGroupName(s, line);
-            if (state.deferred) {
-                if (!deferGroup(*state.deferred, at, triangles, line)) return false;
-                break;
-            }
-            // A g line naming the current group's name changes nothing the
-            // rule decides (a face would land in the same group).
-            if (std::strcmp(group->name, line) != 0) {
-                if (!groupLine(*state.rule, line, error) ||
-                    !switchCounting(model, group, currentGroup(*state.rule), groupbase, groupstart, triangles, error))
-                    return false;
-            }
+            counted = deferGroup(deferred, at, triangles, line, error);
             break;
         }
         case 'u': {
             const char* at = s.p;
             const char* name = readMaterialName(s, line);
-            if (state.deferred) {
-                if (!deferLine(*state.deferred, DEFERRED_MATERIAL, at, triangles, name)) return false;
-            } else if (!materialLine(*state.rule, name, 0, error)) {
-                return false;
-            }
+            counted = deferLine(deferred, DEFERRED_MATERIAL, at, triangles, name, error);
             break;
         }
         case 'f':
-            if (state.rule && !state.rule->settled &&
-                (!decideFace(*state.rule, error) ||
-                 !switchCounting(model, group, currentGroup(*state.rule), groupbase, groupstart, triangles, error)))
-                return false;
             do {
                 size_t added;
                 PlainLine plain;
@@ -317,38 +260,10 @@ bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes
             skipLine(s);
             break;
         }
+        if (!counted) break;
     }
-    if (group) {
-        if (!settleGroup(model, group, groupbase, triangles - groupstart, error)) return false;
-        groupbase = group->trianglecount;
-        groupstart = triangles;
-    }
-    state = CountState{vertices,  normals,    texcoords,      triangles,       group,
-                       groupbase, groupstart, state.deferred, state.libraries, state.rule};
-    return true;
-}
-
-bool finishCount(KivModel* model, const CountState& state, KivError* error) {
-    if (!countHolds(model, state.vertices, "vertices", error) || !countHolds(model, state.normals, "normals", error) ||
-        !countHolds(model, state.texcoords, "texture coordinates", error) ||
-        !countHolds(model, state.triangles, "triangles", error))
-        return false;
-    model->vertexcount = static_cast<unsigned int>(state.vertices);
-    model->normalcount = static_cast<unsigned int>(state.normals);
-    model->texcoordcount = static_cast<unsigned int>(state.texcoords);
-    model->trianglecount = static_cast<unsigned int>(state.triangles);
-    for (KivGroup* g = model->groups; g; g = g->next) {
-        std::free(g->triangles);
-        g->triangles = nullptr;
-        if (g->trianglecount) {
-            g->triangles = static_cast<unsigned int*>(allocateArray(
-                g->trianglecount, sizeof(unsigned int), LARGE_ZEROED, "kivReadOBJ", "a group's triangle list", error));
-            if (!g->triangles) return false;
-        }
-        g->trianglecapacity = g->trianglecount;
-        g->trianglecount = 0;
-    }
-    return true;
+    state = CountState{vertices, normals, texcoords, triangles};
+    return counted;
 }
 
 }  // namespace kiv::internal
@@ -569,51 +484,13 @@ float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int 
     return array + static_cast<size_t>(width) * stored;
 }
 
-// In a stretch whose groups are decided: the group the kept line of the g or
-// usemtl line whose keyword ends at `at` names, or for a g line that
-// repeats the current group's name (which the counting may not keep), the
-// current one.
-void takeDecision(Filling& f, DeferredKind kind, const char* at, const char* name) {
-    const DeferredLine* kept = f.kept;
-    while (kept < f.keptend && kept->kind == DEFERRED_LIBRARY) ++kept;
-    if (kept < f.keptend && kept->at == at && kept->kind == kind) {
-        f.state.group = &f.groups[f.groupcount - 1 - kept->decided];
-        f.kept = kept + 1;
-    } else if (kind != DEFERRED_GROUP || !f.state.group || std::strcmp(f.state.group->name, name) != 0) {
-        f.misled = true;
-    }
-}
-
-// The material a usemtl line names, looked up at once or, for a stretch that
-// leaves it to its caller, kept. False when there is no room to keep it, or
-// no memory for the rule.
-KIV_NOINLINE bool useMaterial(Filling& f, const char* at, const char* name) {
-    if (!f.rule) {
-        takeDecision(f, DEFERRED_MATERIAL, at, name);
-        return deferLine(*f.deferred, DEFERRED_MATERIAL, at, 0, name);
-    }
-    return materialLine(*f.rule, name, findMaterial(*f.materials, f.model, name, true), f.error);
-}
-
-// A g line: the group the rule or the decisions make current. A g line the
-// counting pass did not see (the passes disagree on a malformed line) names
-// no group: the current one stays.
-KIV_NOINLINE bool useGroup(Filling& f, const char* at, const char* name) {
-    if (!f.rule) {
-        takeDecision(f, DEFERRED_GROUP, at, name);
-        return true;
-    }
-    if (f.state.group && std::strcmp(f.state.group->name, name) == 0) return true;
-    if (!groupLine(*f.rule, name, f.error)) return false;
-    f.state.group = currentGroup(*f.rule);
-    return true;
-}
-
-// The group the rule gives the faces from here to the next g or usemtl line.
-KIV_NOINLINE bool chooseFaceGroup(Filling& f) {
-    if (!decideFace(*f.rule, f.error)) return false;
-    f.state.group = currentGroup(*f.rule);
-    return true;
+// The group of the faces from `at` on: that decided for the last g or
+// usemtl line before it (the mtllib lines passed over on the way).
+KIV_NOINLINE void takeDecisions(Filling& f, const char* at) {
+    const DeferredLine* line = f.next;
+    for (; line < f.last && line->at < at; ++line)
+        if (line->kind != DEFERRED_LIBRARY) f.state.group = fillGroup(f.groups, line->decided);
+    f.next = line;
 }
 
 }  // namespace
@@ -657,20 +534,14 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
                 s.p = p + 1 + token.length;
             }
             break;
-        case 'u': {
-            const char* at = s.p;
-            const char* name = readMaterialName(s, line);
-            if (!useMaterial(f, at, name)) return false;
+        case 'u':
+        case 'g':
+            // Read as the counting pass reads them, which the merge has
+            // carried out; their faces' groups are decided.
+            readRestOfLine(s, line);
             break;
-        }
-        case 'g': {
-            const char* at = s.p;
-            readGroupName(s, line);
-            if (!useGroup(f, at, line)) return false;
-            break;
-        }
         case 'f':
-            if (f.rule && !f.rule->settled && !chooseFaceGroup(f)) return false;
+            if (f.next < f.last && f.next->at < token.text) takeDecisions(f, token.text);
             f.faceat = token.text;
             do {
                 if (notes.covers(s.p) && readNotedFace(f, s, notes.form, notes.signs, face)) {
@@ -708,25 +579,19 @@ void warnDropped(const KivModel* model, const char* text, const Dropped& dropped
 
 namespace kiv::internal {
 
-Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, GroupRule* rule,
-                     const MaterialIndex* materials) {
+Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, FillGroups groups) {
     return Filling{model,
                    scanner,
                    error,
-                   FillState{0, 0, 0, 0, rule ? currentGroup(*rule) : nullptr},
+                   FillState{0, 0, 0, 0, nullptr},
                    FillEnds{model->vertexcount, model->normalcount, model->texcoordcount},
                    scanner->begin,
                    Dropped{0, 0, nullptr},
                    indexLimits(model->vertexcount, model->texcoordcount, model->normalcount),
                    0,
-                   rule,
-                   materials,
                    nullptr,
                    nullptr,
-                   nullptr,
-                   nullptr,
-                   0,
-                   false};
+                   groups};
 }
 
 void finishFill(KivModel* model, const char* text, unsigned int triangles, const Dropped& dropped) {
@@ -736,24 +601,4 @@ void finishFill(KivModel* model, const char* text, unsigned int triangles, const
     warnDropped(model, text, dropped);
 }
 
-bool allocateArrays(KivModel* model, KivError* error) {
-    const auto elements = [error](unsigned int count, size_t width, const char* what) {
-        return static_cast<float*>(allocateArray(width * (static_cast<size_t>(count) + 1), sizeof(float), LARGE_ZEROED,
-                                                 "kivReadOBJ", what, error));
-    };
-    model->vertices = elements(model->vertexcount, 3, "the vertices");
-    if (!model->vertices) return false;
-    if (model->normalcount) {
-        model->normals = elements(model->normalcount, 3, "the normals");
-        if (!model->normals) return false;
-    }
-    if (model->texcoordcount) {
-        model->texcoords = elements(model->texcoordcount, 2, "the texture coordinates");
-        if (!model->texcoords) return false;
-    }
-    model->triangles =
-        static_cast<KivTriangle*>(allocateArray(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle),
-                                                LARGE_ZEROED, "kivReadOBJ", "the triangles", error));
-    return model->triangles != nullptr;
-}
 }  // namespace kiv::internal

@@ -1,14 +1,12 @@
 // The OBJ reader's two passes, each over a stretch of the text from a start
 // state: what the lines before the stretch counted or stored (obj_passes.cpp;
-// the reader's words are explained at the top of read_obj.cpp). The read on
-// one thread runs both over the whole text (read_obj.cpp); the chunked read
-// (read_obj_chunks.cpp) runs them over stretches that begin at line starts,
-// each from the state the stretches before it will have left, and merges.
-// Neither read calls the other: the entry point chooses between them.
-// A pass over a stretch stores only inside the ranges it is given, and can
-// leave to its caller the lines whose effects reach past the stretch
-// (material libraries, group switches, material lookups), to be carried out
-// later in file order. Both follow the group rule of obj_groups.h.
+// the reader's words are explained at the top of read_obj.cpp). Every read
+// runs them through one pipeline (obj_pipeline.h): each chunk counted, the
+// counts merged in file order, each run of chunks filled. The counting pass
+// carries out no line whose effect reaches past its stretch: it defers the
+// mtllib, g and usemtl lines to the merge, which carries them out in file
+// order and decides the group of the faces after each; the filling pass
+// puts every face in the group decided for it.
 #ifndef KIV_OBJ_PASSES_H
 #define KIV_OBJ_PASSES_H
 
@@ -16,7 +14,6 @@
 
 #include "face_lines.h"
 #include "obj_groups.h"
-#include "read_mtl.h"
 #include "text_scan.h"
 
 struct KivError;
@@ -54,31 +51,31 @@ inline const char* readMaterialName(Scanner& s, char line[TOKEN_LIMIT + 1]) {
 }
 
 // ---------------------------------------------------------------------------
-// Lines left to the caller
+// Deferred lines
 // ---------------------------------------------------------------------------
 
 enum DeferredKind {
-    DEFERRED_LIBRARY,   // an mtllib line (counting pass)
-    DEFERRED_GROUP,     // a g line that may switch the current group (counting pass)
+    DEFERRED_LIBRARY,   // an mtllib line
+    DEFERRED_GROUP,     // a g line that may switch the current group
     DEFERRED_MATERIAL,  // a usemtl line
 };
 
-// One line left to the caller. `at` is where the keyword ends, so that the
-// caller reads the name again with the same rule the pass uses.
+// One line the counting pass defers to the merge. `at` is where its keyword
+// ends, so that the merge reads an mtllib name again with the pass's rule.
 struct DeferredLine {
     DeferredKind kind;
     const char* at;
-    size_t triangles;  // counting pass: triangles counted before it in the stretch
-    // Counting pass, group and usemtl lines: the group (by its number in
-    // order of creation) the faces after it land in, up to the next such
-    // line, as the caller decides it.
+    size_t triangles;  // triangles counted before it in the stretch
+    // g and usemtl lines: the group (its number in order of creation) the
+    // faces after it land in, up to the next such line, as the merge
+    // decides it.
     unsigned int decided;
-    // g and usemtl lines: where the name as the pass read it stands in the
-    // lines' names, so that the caller need not read the text again.
+    // g and usemtl lines: where the name as the pass read it stands in
+    // `names`, so that the merge need not read the text again.
     size_t name;
 };
 
-// The lines a pass over a stretch leaves to its caller, in text order.
+// The lines a counting pass over a stretch defers, in text order.
 struct DeferredLines {
     DeferredLine* lines = nullptr;
     size_t count = 0;
@@ -87,18 +84,18 @@ struct DeferredLines {
     char* names = nullptr;
     size_t namebytes = 0;
     size_t namecapacity = 0;
-    // The counting pass's last group name, so that a g line repeating it
-    // (which switches nothing) is not kept.
+    // The last group name deferred, so that a g line repeating it (which
+    // switches nothing) is not deferred again.
     bool grouped = false;
     char lastgroup[TOKEN_LIMIT + 1];
 };
 
-// Keeps a line, with its name when given; false when there is no room for
-// it.
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles,
-               const char* name = nullptr);
+// Defers a line, with its name when given; false with `error` filled when
+// there is no memory for it.
+bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, const char* name,
+               KivError* error);
 
-// The name a kept g or usemtl line was read with.
+// The name a deferred g or usemtl line was read with.
 inline const char* deferredName(const DeferredLines& deferred, const DeferredLine& line) {
     return deferred.names + line.name;
 }
@@ -108,43 +105,18 @@ void releaseDeferred(DeferredLines& deferred);
 // The counting pass
 // ---------------------------------------------------------------------------
 
-// Where the counting pass stands: what the lines before have counted. The
-// groups' own triangle counts and the material library are the model's.
-// The counts are wide, and checked when the pass ends: nothing wraps. The
-// current group's triangles are counted in `triangles` only, and given to
-// the group when another group becomes current or the lines end: its count
-// is then `groupbase`, what it held when it became current, plus the
-// triangles counted since `groupstart`; `rule` gives each face its group.
-// With `deferred` the mtllib, g and usemtl lines are kept there instead of
-// read: no library is read, no group created or counted (the current group
-// and the rule are null), and a failure leaves the error record alone.
-// `libraries` holds the libraries read so far, each read once.
+// What a counting pass over a stretch has counted. The counts are wide, and
+// checked against 32 bits when the merge has summed them: nothing wraps.
 struct CountState {
     size_t vertices, normals, texcoords, triangles;
-    KivGroup* group;  // current group
-    unsigned int groupbase;
-    size_t groupstart;
-    DeferredLines* deferred;
-    LibrariesRead* libraries;
-    GroupRule* rule;
 };
 
-// Gives `group`, which held `base` triangles when it became current, the
-// `counted` ones since; false when its count would pass what a count holds.
-bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error);
-
-// Counts the lines of s from s.p to s.end, from `state` on; notes each plain
-// face line in `notes` when given.
-bool countLines(KivModel* model, Scanner& s, CountState& state, FaceNotes* notes, KivError* error);
-
-// After the counting pass over the whole text (`totals`, its current group
-// settled): the counts checked and stored in the model, and every group's
-// triangle list allocated for the triangles it counted, its count set back
-// to 0 so that the filling pass can append.
-bool finishCount(KivModel* model, const CountState& totals, KivError* error);
-
-// The model's arrays, each at the size the counting pass found.
-bool allocateArrays(KivModel* model, KivError* error);
+// Counts the lines of s from s.p to s.end into `state`; defers the mtllib,
+// g and usemtl lines to `deferred`; notes each plain face line in `notes`
+// when given. False with `error` filled where a line fails the read (an
+// unknown v keyword) or memory runs out: the lines before it are counted
+// and deferred.
+bool countLines(Scanner& s, CountState& state, DeferredLines& deferred, FaceNotes* notes, KivError* error);
 
 // ---------------------------------------------------------------------------
 // The filling pass
@@ -154,13 +126,13 @@ bool allocateArrays(KivModel* model, KivError* error);
 struct FillState {
     unsigned int vertices, normals, texcoords;  // elements stored so far
     unsigned int triangles;                     // the next triangle's number
-    KivGroup* group;                            // current group, null when the model has none
+    KivGroup* group;                            // current group, null when there is none
 };
 
 // Where the stores of elements must stop: the numbers of the first ones past
 // the stretch's range; over the whole text, the model's counts. Triangles
-// stop at the model's trianglecount (a stretch's own copy of the model
-// holds its end there).
+// stop at the model's trianglecount (a task's own copy of the model holds
+// its end there).
 struct FillEnds {
     unsigned int vertices, normals, texcoords;
 };
@@ -172,6 +144,18 @@ struct Dropped {
     const char* first;  // where the first such index stands, null while there is none
 };
 
+// The groups a filling stores into, by their number in order of creation:
+// a task's own copies (`copies`), or the model's own (the merge's entries).
+struct FillGroups {
+    const GroupEntry* entries;
+    KivGroup* copies;  // null: the model's groups
+};
+
+inline KivGroup* fillGroup(const FillGroups& groups, unsigned int number) {
+    if (number == NO_ENTRY) return nullptr;
+    return groups.copies ? groups.copies + number : groups.entries[number].group;
+}
+
 // What the filling pass carries from line to line.
 struct Filling {
     KivModel* model;
@@ -182,33 +166,23 @@ struct Filling {
     const char* faceat;  // the face being read, for messages on numbers it lacks
     Dropped dropped;
     IndexLimits limits;  // of the model's arrays, for the noted faces
-    // Elements and triangles met that found no room inside the ends (the
+    // Elements and triangles met that found no place inside the ends (the
     // passes disagree on a malformed line), and so were not stored.
     size_t refused;
-    // The group rule and the materials by name, over the whole text.
-    GroupRule* rule;
-    const MaterialIndex* materials;
-    // A stretch whose groups its caller decided: the usemtl lines go to
-    // `deferred`, the faces after each g or usemtl line to the group its
-    // kept line (from `kept` to `keptend`) names in `groups` (the list, in
-    // its order, of `groupcount` groups); `misled` when a line and the kept
-    // ones disagree.
-    DeferredLines* deferred;
-    const DeferredLine* kept;
-    const DeferredLine* keptend;
-    KivGroup* groups;
-    unsigned int groupcount;
-    bool misled;
+    // The deferred lines of the stretch not yet passed, from `next` to
+    // `last`: a face takes the group decided for the last g or usemtl line
+    // before it.
+    const DeferredLine* next;
+    const DeferredLine* last;
+    FillGroups groups;
 };
 
 // A filling of `model` (its arrays allocated) from the start of the text,
-// stores up to its counts, every line carried out at once by `rule` (a
-// filling rule, or null for a stretch whose groups are decided) and with
-// `materials`.
-Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, GroupRule* rule,
-                     const MaterialIndex* materials);
+// its stores up to the model's counts.
+Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, FillGroups groups);
 
-// Fills from the lines of s from s.p to s.end, from f.state on.
+// Fills from the lines of s from s.p to s.end, from f.state on, the faces
+// in the groups `f.next` to `f.last` decide.
 bool fillLines(Filling& f, Scanner& s, NoteReader& notes);
 
 // After the filling pass over the whole text (`text`), which ended at

@@ -25,7 +25,7 @@
 
 #include "fuzz/model_compare.h"
 #include "kiv/allocate.h"
-#include "kiv/read_obj_chunks.h"
+#include "kiv/obj_pipeline.h"
 #include "kiv/test_support.h"
 
 // The memory limits need fork() and an address-space limit (setrlimit).
@@ -460,17 +460,19 @@ TEST(MemoryLimits, FaceNotesThatCannotGrowEnd) {
     kivDeleteModel(whole.model);
 }
 
-// The chunked read that cannot have a block of its own reads on one thread
-// and gives that read's model, messages and failure.
-TEST(MemoryLimits, ChunkedReadWithoutItsOwnBlocksReadsOnOneThread) {
+// A read in chunks that cannot have a block only chunks need reads the text
+// as one chunk and gives that read's model, messages and failure. Every read
+// needs its deferred lines: without them it fails, in chunks as in one,
+// naming the block.
+TEST(MemoryLimits, ChunkedReadWithoutItsOwnBlocksReadsAsOneChunk) {
     std::string text = "usemtl nothing\n" + manyFaces();
     for (int i = 0; i < 300; ++i)
         text += "g g" + std::to_string(i % 40) + "\nusemtl m" + std::to_string(i) + "\nf 1 2 3\n";
     const std::string texts[] = {text, text + "f 1 2 4\n"};
     for (const std::string& t : texts) {
         RefusedRead whole = parseRefusing(t, 0, nullptr);
-        for (const char* what : {"the chunks", "the face notes", "the deferred lines", "the shares", "the groups",
-                                 "the filling tasks", "the tasks' groups", "the groups' slices"}) {
+        for (const char* what : {"the chunks", "the face notes", "the shares", "the filling tasks", "the tasks' groups",
+                                 "the groups' slices"}) {
             SCOPED_TRACE(what);
             kiv::internal::setChunksForTests(4096, 3);
             RefusedRead read = parseRefusing(t, 0, what);
@@ -486,6 +488,18 @@ TEST(MemoryLimits, ChunkedReadWithoutItsOwnBlocksReadsOnOneThread) {
         }
         if (whole.model) kivDeleteModel(whole.model);
     }
+    for (const char* what : {"the deferred lines", "the deferred lines' names"})
+        for (unsigned int threads : {1u, 3u}) {
+            SCOPED_TRACE(std::string(what) + " on " + std::to_string(threads));
+            kiv::internal::setChunksForTests(threads > 1 ? 4096 : 0, threads);
+            RefusedRead read = parseRefusing(text, 0, what);
+            kiv::internal::setChunksForTests(0, 0);
+            EXPECT_EQ(read.model, nullptr);
+            EXPECT_EQ(read.out, "");
+            const std::string message = read.error.message;
+            EXPECT_EQ(message.rfind("kivReadOBJ() failed: can't allocate ", 0), 0u) << message;
+            EXPECT_EQ(message.substr(message.find(" bytes for ") + 11), std::string(what) + ".\n");
+        }
 }
 
 }  // namespace

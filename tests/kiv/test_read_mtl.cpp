@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kiv/read_mtl.h"
-#include "kiv/read_obj_chunks.h"
+#include "kiv/obj_pipeline.h"
 #include "kiv/test_support.h"
 
 namespace {

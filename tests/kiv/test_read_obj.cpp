@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "kiv/obj_pipeline.h"
 #include "kiv/test_support.h"
 #include "kiv/text_scan.h"
 
@@ -618,9 +619,7 @@ KivModel* readByPasses(const std::string& text, const std::string& path) {
     model->sourcepath = copyString(path.c_str());
     KivError error{};
     EXPECT_TRUE(kivFirstPass(model, text.data(), text.size(), &error)) << error.message;
-    model->vertices = static_cast<float*>(std::calloc(3 * (size_t{model->vertexcount} + 1), sizeof(float)));
-    model->triangles =
-        static_cast<KivTriangle*>(std::calloc(model->trianglecount ? model->trianglecount : 1, sizeof(KivTriangle)));
+    EXPECT_TRUE(kiv::internal::allocateArrays(model, &error)) << error.message;
     EXPECT_TRUE(kivSecondPass(model, text.data(), text.size(), &error)) << error.message;
     return model;
 }

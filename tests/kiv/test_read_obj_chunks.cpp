@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/model_compare.h"
-#include "kiv/read_obj_chunks.h"
+#include "kiv/obj_pipeline.h"
 #include "kiv/test_support.h"
 
 namespace {

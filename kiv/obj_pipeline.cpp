@@ -1,0 +1,798 @@
+// The OBJ reader's pipeline (obj_pipeline.h). The text is split at line
+// starts where a read is between two statements whatever came before: a
+// line that begins with a letter no number reader takes (or '#'), after a
+// line whose last word holds no 'f' (a face keyword at a line's end reads
+// its first corner from the next line). So each chunk reads alone exactly
+// as the whole text reads there. A text below the size where threads pay,
+// or with too few places to split, is one chunk. Then, for one chunk as for
+// many:
+//   1. count: each chunk counts its elements and triangles and notes its
+//      plain faces; its mtllib, g and usemtl lines are deferred, with the
+//      triangles counted before each;
+//   2. merge, in file order: the deferred lines carried out as a pass over
+//      the whole text meets them (libraries read, groups made and counted
+//      by the group rule of obj_groups.h, the same failures, a chunk's own
+//      failure in its place), the group of the faces after every g or
+//      usemtl line decided and written beside it, the chunks' start
+//      numbers summed, the arrays allocated;
+//   3. fill: each task (a run of chunks) stores from its start numbers,
+//      only inside its own ranges, each face in the group decided for it;
+//      with several tasks, each through copies of the groups whose triangle
+//      lists are its slices of the model's;
+//   4. finish: the usemtl lines' materials looked up in file order (their
+//      notices), every group given the material of its text, the warning
+//      for dropped families.
+// Where a task did not meet exactly what its chunks counted (the passes
+// disagree on a malformed line), its stores may differ from those of one
+// task over the whole text, and the filling runs again as that one task on
+// this thread: the safety valve, through the same code. The reader's words
+// are explained at the top of read_obj.cpp.
+#include "obj_pipeline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "allocate.h"
+#include "error.h"
+#include "kiv/kiv.h"
+#include "obj_passes.h"
+#include "platform.h"
+#include "read_mtl.h"
+#include "records.h"
+#include "threads.h"
+
+using namespace kiv::internal;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Threads and chunk sizes
+// ---------------------------------------------------------------------------
+
+// Texts from this size on are read in chunks. Threads pay from about 1 MB
+// on, but below this they save less than 8 ms a read, and the application's
+// models (4.5 MB at most) stay on the caller's thread (bench/README.md).
+constexpr size_t CHUNKED_READ_BYTES = size_t{8} << 20;
+
+// Chunks per thread, so that threads that finish early take more, and the
+// least a chunk holds.
+constexpr size_t CHUNKS_PER_THREAD = 8;
+constexpr size_t SMALLEST_CHUNK = size_t{256} << 10;
+
+// The tasks' copies of the groups take at most this share of the text's
+// size (and at least the floor), which bounds the tasks of a file of many
+// groups.
+constexpr size_t COPIES_SHARE = 32;
+constexpr size_t COPIES_FLOOR = size_t{256} << 10;
+
+// How far back over blanks a chunk start looks for the last word before it.
+constexpr ptrdiff_t BLANK_LOOK = 4096;
+
+// How far the search for a chunk start goes on past where the chunk would
+// end before the text counts as one chunk.
+constexpr size_t START_LOOK = size_t{1} << 20;
+
+// The tests' settings, and their count of how the chunked reads went:
+// reads on other threads may run at any time, so all of it is atomic.
+std::atomic<size_t> testChunkBytes{0};
+std::atomic<unsigned int> testThreads{0};
+struct ReadsSoFar {
+    std::atomic<size_t> reads, counted, filledinchunks;
+};
+ReadsSoFar readsSoFar = {{0}, {0}, {0}};
+
+// One more read of a kind; relaxed, as nothing else is ordered by it.
+void countIn(std::atomic<size_t>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
+
+// KIV_THREADS when it is a positive decimal number (digits alone), else 0.
+unsigned int threadsAsked() {
+    const char* text = std::getenv("KIV_THREADS");
+    if (!text || !*text) return 0;
+    unsigned int value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (!isDigit(static_cast<unsigned char>(*p))) return 0;
+        value = value * 10 + static_cast<unsigned int>(*p - '0');
+        if (value > MOST_THREADS) value = MOST_THREADS + 1;
+    }
+    return value > MOST_THREADS ? MOST_THREADS : value;
+}
+
+// ---------------------------------------------------------------------------
+// Chunk starts
+// ---------------------------------------------------------------------------
+
+// Whether a chunk may begin at the line start p (p > text): no blank and
+// nothing a number read could take there (a sign, a digit, a point, "inf",
+// "nan"), and before it no word whose last 127 characters hold an 'f' (the
+// one token a statement reads past a line end is a face's first corner).
+bool chunkMayBeginAt(const char* text, const char* p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const unsigned char lower = c | 0x20;
+    if (c != '#' && (lower < 'a' || lower > 'z' || lower == 'i' || lower == 'n')) return false;
+    const char* r = p;
+    while (r > text && isBlank(static_cast<unsigned char>(r[-1])))
+        if (p - --r > BLANK_LOOK) return false;
+    for (size_t i = 0; i < TOKEN_LIMIT && r > text && !isBlank(static_cast<unsigned char>(r[-1])); ++i)
+        if (*--r == 'f') return false;
+    return true;
+}
+
+// Whether the eight bytes at p are all blanks, told from the word at once.
+inline bool eightBlanks(const char* p) {
+    constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    const uint64_t word = load64(p);
+    const uint64_t low = word & ~high;
+    // Bytes from '\t' to '\r', and bytes that are ' '.
+    const uint64_t control = ((low | high) - ones * '\t') & ((ones * '\r' | high) - low) & ~word;
+    const uint64_t other = word ^ (ones * ' ');
+    const uint64_t space = ~(((other & ~high) + ~high) | other);
+    return ((control | space) & high) == high;
+}
+
+// The first byte from p on that is no blank, or `end`.
+inline const char* pastBlanks(const char* p, const char* end) {
+    while (end - p >= 8 && eightBlanks(p)) p += 8;
+    while (p < end && isBlank(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+// The next line start from p on that a chunk may begin at, `end` when there
+// is none, or null when none comes before `limit` (which is before `end`).
+// The walk is linear in the text and quick on any: a run of blanks is
+// passed over at once (no line start inside it may begin a chunk), and the
+// look back from the line start after it is only taken when the run is
+// short.
+const char* nextChunkStart(const char* text, const char* p, const char* end, const char* limit) {
+    Scanner s{text, p, end};
+    if (p < end && p[-1] != '\n') skipLine(s);
+    for (;;) {
+        if (s.p >= end) return end;
+        if (s.p >= limit) return nullptr;
+        if (isBlank(static_cast<unsigned char>(*s.p))) {
+            const char* run = s.p;
+            s.p = pastBlanks(s.p, limit);
+            if (s.p >= end) return end;
+            if (s.p >= limit) return nullptr;
+            if (s.p[-1] == '\n' && s.p - run <= BLANK_LOOK && chunkMayBeginAt(text, s.p)) return s.p;
+        } else if (chunkMayBeginAt(text, s.p)) {
+            return s.p;
+        }
+        skipLine(s);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The pipeline's records
+// ---------------------------------------------------------------------------
+
+// A group's triangles in one chunk (groups by their number in order of
+// creation).
+struct Share {
+    unsigned int group;
+    unsigned int triangles;
+};
+
+struct Chunk {
+    const char* begin;
+    const char* end;
+    // The counting pass over the chunk alone, and its failure.
+    bool counted;
+    KivError error;
+    CountState counts;
+    FaceNotes notes;
+    DeferredLines lines;
+    // From the merge: the chunk's start numbers, the group current at its
+    // start, and where its shares lie.
+    unsigned int vertices, normals, texcoords, triangles;
+    unsigned int startgroup;
+    size_t firstshare, shares;
+};
+
+// A run of chunks the filling pass takes on one thread.
+struct FillTask {
+    size_t first, last;  // chunks
+    KivModel view;       // the model, its trianglecount the task's end and, with copies, its group list theirs
+    KivGroup* copies;    // the task's own groups by number in order of creation; null: the model's
+    FillEnds ends;
+    bool filled;
+    KivError error;
+    FillState state;
+    Dropped dropped;
+    size_t refused;
+    const char* failedat;  // the face the task failed on
+};
+
+struct Pipeline {
+    KivModel* model;
+    const char* text;
+    const char* end;
+    bool noting;  // whether the counting notes plain faces
+    // The chunks: a block of them, or the one in `whole`.
+    Chunk* chunks;
+    size_t chunkcount;
+    Chunk* block;
+    std::atomic<size_t> failed;  // the first chunk or task that failed, SIZE_MAX while none
+    Share* shares;
+    size_t sharecount, sharecapacity;
+    bool shared;  // every share found memory: the filling may go in several tasks
+    // The tasks: a block of them and their copies of the groups, or the one
+    // in `all`.
+    FillTask* tasks;
+    size_t taskcount;
+    KivGroup* copies;
+    LibrariesRead libraries;  // the merge's mtllib lines, each library read once
+    GroupRule rule;           // the merge's, which decides every group
+    MaterialIndex materials;  // the model's, once the merge has read the libraries
+    Chunk whole;
+    FillTask all;
+};
+
+void noteFailure(std::atomic<size_t>& failed, size_t index) {
+    size_t seen = failed.load(std::memory_order_relaxed);
+    while (index < seen && !failed.compare_exchange_weak(seen, index, std::memory_order_relaxed)) {
+    }
+}
+
+// A pipeline over `text`, not yet split: its one chunk is the whole text.
+void startPipeline(Pipeline& p, KivModel* model, const char* text, size_t length, bool noting) {
+    p.model = model;
+    p.text = text;
+    p.end = text + length;
+    p.noting = noting;
+    p.whole.begin = pastByteOrderMark(text, length);
+    p.whole.end = p.end;
+    p.chunks = &p.whole;
+    p.chunkcount = 1;
+    p.shared = true;
+}
+
+void releasePipeline(Pipeline& p) {
+    for (size_t k = 0; k < p.chunkcount; ++k) {
+        releaseNotes(p.chunks[k].notes);
+        releaseDeferred(p.chunks[k].lines);
+    }
+    std::free(p.block);
+    std::free(p.shares);
+    std::free(p.tasks);
+    std::free(p.copies);
+    releaseLibraries(p.libraries);
+    releaseRule(p.rule);
+    releaseMaterials(p.materials);
+}
+
+// The chunks: the first at the text's start, each next one at the first line
+// start a chunk may begin at from `bytes` after the one before. Where there
+// is no memory for them, where they would be fewer than two, or where a
+// search for the next start passes START_LOOK bytes in vain (a text with so
+// few places to split reads as fast in one chunk, and the search stays
+// short), the text stays one chunk.
+void planChunks(Pipeline& p, size_t bytes) {
+    Chunk* block = nullptr;
+    size_t count = 0, capacity = 0;
+    const char* at = p.whole.begin;
+    bool planned = true;
+    while (at < p.end && planned) {
+        if (!roomFor(block, count, 1, capacity, 64, "kivReadOBJ", "the chunks", nullptr)) {
+            planned = false;
+            break;
+        }
+        Chunk& chunk = block[count++];
+        std::memset(static_cast<void*>(&chunk), 0, sizeof chunk);
+        chunk.begin = at;
+        if (count > 1) block[count - 2].end = at;
+        if (static_cast<size_t>(p.end - at) <= bytes) break;
+        at += bytes;
+        at = nextChunkStart(p.text, at, p.end, static_cast<size_t>(p.end - at) > START_LOOK ? at + START_LOOK : p.end);
+        planned = at != nullptr;
+    }
+    if (!planned || count < 2) {
+        std::free(block);
+        return;
+    }
+    block[count - 1].end = p.end;
+    p.block = p.chunks = block;
+    p.chunkcount = count;
+}
+
+// ---------------------------------------------------------------------------
+// Count
+// ---------------------------------------------------------------------------
+
+void countChunk(void* context, size_t index) {
+    Pipeline& p = *static_cast<Pipeline*>(context);
+    Chunk& chunk = p.chunks[index];
+    if (index > p.failed.load(std::memory_order_relaxed)) return;
+    Scanner s{p.text, chunk.begin, chunk.end};
+    chunk.notes.last = chunk.begin;
+    chunk.counts = CountState{0, 0, 0, 0};
+    chunk.counted = countLines(s, chunk.counts, chunk.lines, p.noting ? &chunk.notes : nullptr, &chunk.error);
+    if (!chunk.counted) noteFailure(p.failed, index);
+}
+
+// Every chunk counted, each on the next free thread; after a chunk that
+// fails, none is begun (the merge stops at the first).
+void countChunks(Pipeline& p, unsigned int threads) {
+    p.failed.store(SIZE_MAX, std::memory_order_relaxed);
+    runOnThreads(threads, p.chunkcount, countChunk, &p);
+}
+
+// ---------------------------------------------------------------------------
+// Merge
+// ---------------------------------------------------------------------------
+
+// Whether the count of `what`, summed over the chunks, fits a 32-bit count.
+bool countHolds(const KivModel* model, size_t count, const char* what, KivError* error) {
+    if (count <= UINT_MAX) return true;
+    setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u %s.\n", model->sourcepath, UINT_MAX,
+             what);
+    return false;
+}
+
+// Gives `group`, which held `base` triangles when it became current, the
+// `counted` ones since (it is settled); false when its count would pass
+// what a count holds.
+bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size_t counted, KivError* error) {
+    size_t count = base + counted;
+    if (count > UINT_MAX) {
+        setError(error, false, 0, "kivReadOBJ() failed: \"%s\" holds more than %u triangles in group \"%s\".\n",
+                 model->sourcepath, UINT_MAX, group->name);
+        return false;
+    }
+    group->trianglecount = static_cast<unsigned int>(count);
+    return true;
+}
+
+// After the counting merge over the whole text (`totals`, its current group
+// settled): the counts checked and stored in the model, and every group's
+// triangle list allocated for the triangles it counted, its count set back
+// to 0 so that the filling can append.
+bool finishCount(KivModel* model, const CountState& totals, KivError* error) {
+    if (!countHolds(model, totals.vertices, "vertices", error) ||
+        !countHolds(model, totals.normals, "normals", error) ||
+        !countHolds(model, totals.texcoords, "texture coordinates", error) ||
+        !countHolds(model, totals.triangles, "triangles", error))
+        return false;
+    model->vertexcount = static_cast<unsigned int>(totals.vertices);
+    model->normalcount = static_cast<unsigned int>(totals.normals);
+    model->texcoordcount = static_cast<unsigned int>(totals.texcoords);
+    model->trianglecount = static_cast<unsigned int>(totals.triangles);
+    for (KivGroup* g = model->groups; g; g = g->next) {
+        std::free(g->triangles);
+        g->triangles = nullptr;
+        if (g->trianglecount) {
+            g->triangles = static_cast<unsigned int*>(allocateArray(g->trianglecount, sizeof(unsigned int),
+                                                                    ALLOCATE_ZEROED | ALLOCATE_LARGE, "kivReadOBJ",
+                                                                    "a group's triangle list", error));
+            if (!g->triangles) return false;
+        }
+        g->trianglecapacity = g->trianglecount;
+        g->trianglecount = 0;
+    }
+    return true;
+}
+
+// The merge's place in the text. The counting merge counts the current
+// group's triangles from `groupstart` on, on top of the `groupbase` it held
+// when it became current. A segment is the faces from one g or usemtl line
+// to the next, across chunks: they all land in one group, written, when the
+// segment ends, into the line's `decided` (null for the text's first
+// segment) and into the start group of every chunk that begins inside it
+// (from `firstchunk` on).
+struct Merge {
+    Pipeline& p;
+    KivError* error;
+    bool counting;  // libraries read, groups made and counted (else the groups are the model's, counted)
+    KivGroup* group;
+    unsigned int groupbase;
+    size_t groupstart;
+    size_t segment;  // the triangle number the segment's faces in the current chunk begin at
+    unsigned int* decided;
+    size_t firstchunk;
+};
+
+// The current group as the rule now gives it, from triangle `at` on.
+bool followRule(Merge& m, size_t at) {
+    KivGroup* chosen = currentGroup(m.p.rule);
+    if (chosen == m.group) return true;
+    if (m.counting && !settleGroup(m.p.model, m.group, m.groupbase, at - m.groupstart, m.error)) return false;
+    m.group = chosen;
+    m.groupbase = chosen ? chosen->trianglecount : 0;
+    m.groupstart = at;
+    return true;
+}
+
+bool addShare(Pipeline& p, unsigned int group, size_t triangles) {
+    if (!roomFor(p.shares, p.sharecount, 1, p.sharecapacity, 256, "kivReadOBJ", "the shares", nullptr)) return false;
+    p.shares[p.sharecount++] = Share{group, static_cast<unsigned int>(triangles)};
+    return true;
+}
+
+// The segment's faces from m.segment to triangle `at`: their group decided
+// as the rule decides a face there, their share counted.
+bool closeSegment(Merge& m, size_t at) {
+    if (at > m.segment) {
+        if (!decideFace(m.p.rule, m.error) || !followRule(m, m.segment)) return false;
+        if (!addShare(m.p, m.p.rule.current, at - m.segment)) m.p.shared = false;
+    }
+    m.segment = at;
+    return true;
+}
+
+// The segment ends in chunk `chunk`: its group written where it belongs.
+void endSegment(Merge& m, size_t chunk) {
+    const unsigned int group = m.p.rule.current;
+    if (m.decided) *m.decided = group;
+    for (size_t k = m.firstchunk; k <= chunk; ++k) m.p.chunks[k].startgroup = group;
+    m.firstchunk = chunk + 1;
+}
+
+// One deferred line carried out, `at` the triangles counted before it.
+bool carryOut(Merge& m, const Chunk& chunk, DeferredLine& line, size_t at, size_t k) {
+    Pipeline& p = m.p;
+    if (line.kind == DEFERRED_LIBRARY) {
+        if (!m.counting) return true;
+        char text[TOKEN_LIMIT + 1];
+        Scanner s{p.text, line.at, p.end};
+        return useLibrary(p.model, &p.libraries, readNameArgument(s, text), m.error);
+    }
+    if (!closeSegment(m, at)) return false;
+    endSegment(m, k);
+    m.decided = &line.decided;
+    // The name as the chunk's counting read it.
+    const char* name = deferredName(chunk.lines, line);
+    if (line.kind == DEFERRED_MATERIAL) return materialLine(p.rule, name, m.error);
+    // A g line naming the current group's name changes nothing the rule
+    // decides (a face would land in the same group).
+    const KivGroup* current = currentGroup(p.rule);
+    if (current && std::strcmp(current->name, name) == 0) return true;
+    return groupLine(p.rule, name, m.error) && followRule(m, at);
+}
+
+// The deferred lines of the chunks carried out in file order, as a pass
+// over the whole text meets them, and a chunk's own failure in its place;
+// the counting merge also ends the count. False with `error` filled as
+// that pass fails.
+bool mergeCounts(Pipeline& p, bool counting, KivError* error) {
+    KivModel* model = p.model;
+    if (!(counting ? startCountingRule(p.rule, model, error) : startFillingRule(p.rule, model, error))) return false;
+    KivGroup* first = currentGroup(p.rule);
+    Merge m{p, error, counting, first, first ? first->trianglecount : 0, 0, 0, nullptr, 0};
+    CountState totals{0, 0, 0, 0};
+    for (size_t k = 0; k < p.chunkcount; ++k) {
+        Chunk& chunk = p.chunks[k];
+        // Sums past 32 bits fail below, before anything uses them.
+        chunk.vertices = static_cast<unsigned int>(totals.vertices);
+        chunk.normals = static_cast<unsigned int>(totals.normals);
+        chunk.texcoords = static_cast<unsigned int>(totals.texcoords);
+        chunk.triangles = static_cast<unsigned int>(totals.triangles);
+        chunk.firstshare = p.sharecount;
+        m.segment = totals.triangles;
+        for (size_t i = 0; i < chunk.lines.count; ++i) {
+            DeferredLine& line = chunk.lines.lines[i];
+            if (!carryOut(m, chunk, line, totals.triangles + line.triangles, k)) return false;
+        }
+        if (!chunk.counted) {
+            if (error) *error = chunk.error;
+            return false;
+        }
+        totals.vertices += chunk.counts.vertices;
+        totals.normals += chunk.counts.normals;
+        totals.texcoords += chunk.counts.texcoords;
+        totals.triangles += chunk.counts.triangles;
+        if (!closeSegment(m, totals.triangles)) return false;
+        chunk.shares = p.sharecount - chunk.firstshare;
+    }
+    endSegment(m, p.chunkcount - 1);
+    if (!counting) return true;
+    return settleGroup(model, m.group, m.groupbase, totals.triangles - m.groupstart, error) &&
+           finishCount(model, totals, error);
+}
+
+// ---------------------------------------------------------------------------
+// Fill
+// ---------------------------------------------------------------------------
+
+// The task's chunks filled, from their start numbers, each chunk's faces
+// from its start group on.
+void fillTask(Pipeline& p, FillTask& task) {
+    const Chunk& first = p.chunks[task.first];
+    Scanner s{p.text, first.begin, first.end};
+    Filling f = startFilling(&task.view, &s, &task.error, FillGroups{p.rule.entries, task.copies});
+    f.state = FillState{first.vertices, first.normals, first.texcoords, first.triangles, nullptr};
+    f.ends = task.ends;
+    bool filled = true;
+    for (size_t k = task.first; k < task.last && filled; ++k) {
+        const Chunk& chunk = p.chunks[k];
+        s = Scanner{p.text, chunk.begin, chunk.end};
+        NoteReader notes = readNotes(&chunk.notes, chunk.begin);
+        f.state.group = fillGroup(f.groups, chunk.startgroup);
+        f.next = chunk.lines.lines;
+        f.last = chunk.lines.lines + chunk.lines.count;
+        filled = fillLines(f, s, notes);
+    }
+    task.filled = filled;
+    task.state = f.state;
+    task.dropped = f.dropped;
+    task.refused = f.refused;
+    task.failedat = f.faceat;
+}
+
+void fillTaskAt(void* context, size_t index) {
+    Pipeline& p = *static_cast<Pipeline*>(context);
+    if (index > p.failed.load(std::memory_order_relaxed)) return;
+    FillTask& task = p.tasks[index];
+    fillTask(p, task);
+    if (!task.filled) noteFailure(p.failed, index);
+}
+
+// The one task over the whole text, into the model's own groups.
+FillTask& taskOfAll(Pipeline& p) {
+    FillTask& task = p.all;
+    task.first = 0;
+    task.last = p.chunkcount;
+    task.view = *p.model;
+    task.copies = nullptr;
+    task.ends = FillEnds{p.model->vertexcount, p.model->normalcount, p.model->texcoordcount};
+    return task;
+}
+
+// The tasks' own copies of the groups, each copy's triangle list the task's
+// slice of the group's list, as long as the task's chunks counted for it.
+// False when there is no memory for them.
+bool makeTasks(Pipeline& p, size_t taskcount) {
+    KivModel* model = p.model;
+    const size_t groups = p.rule.count;
+    p.tasks = static_cast<FillTask*>(
+        allocateArray(taskcount, sizeof(FillTask), ALLOCATE_ZEROED, "kivReadOBJ", "the filling tasks", nullptr));
+    p.copies = static_cast<KivGroup*>(allocateArray(taskcount * groups, sizeof(KivGroup), ALLOCATE_ZEROED, "kivReadOBJ",
+                                                    "the tasks' groups", nullptr));
+    size_t* used = static_cast<size_t*>(
+        allocateArray(groups, sizeof(size_t), ALLOCATE_ZEROED, "kivReadOBJ", "the groups' slices", nullptr));
+    if (!p.tasks || !p.copies || !used) {
+        std::free(used);
+        return false;
+    }
+    p.taskcount = taskcount;
+    for (size_t t = 0; t < taskcount; ++t) {
+        FillTask& task = p.tasks[t];
+        task.first = p.chunkcount * t / taskcount;
+        task.last = p.chunkcount * (t + 1) / taskcount;
+        task.view = *model;
+        task.copies = p.copies + t * groups;
+        // The list runs from the group made last to the first made.
+        task.view.groups = task.copies + groups - 1;
+        for (size_t n = 0; n < groups; ++n) {
+            const KivGroup* real = p.rule.entries[n].group;
+            task.copies[n] = KivGroup{real->name,
+                                      0,
+                                      real->triangles ? real->triangles + used[n] : nullptr,
+                                      0,
+                                      n > 0 ? &task.copies[n - 1] : nullptr,
+                                      0};
+        }
+        for (size_t k = task.first; k < task.last; ++k) {
+            const Chunk& chunk = p.chunks[k];
+            for (size_t i = 0; i < chunk.shares; ++i) {
+                const Share& share = p.shares[chunk.firstshare + i];
+                task.copies[share.group].trianglecapacity += share.triangles;
+                used[share.group] += share.triangles;
+            }
+        }
+        if (t + 1 < taskcount) {
+            const Chunk& next = p.chunks[task.last];
+            task.ends = FillEnds{next.vertices, next.normals, next.texcoords};
+            task.view.trianglecount = next.triangles;
+        } else {
+            task.ends = FillEnds{model->vertexcount, model->normalcount, model->texcoordcount};
+        }
+    }
+    std::free(used);
+    return true;
+}
+
+// Whether the task met exactly what its chunks counted, so that it stored
+// what one task over the whole text stores there and the task after it
+// began where that one would have.
+bool metItsCounts(const Pipeline& p, const FillTask& task) {
+    const FillState& state = task.state;
+    const FillEnds& ends = task.ends;
+    if (task.refused != 0 || state.vertices != ends.vertices || state.normals != ends.normals ||
+        state.texcoords != ends.texcoords || state.triangles != task.view.trianglecount)
+        return false;
+    for (size_t n = 0; n < p.rule.count; ++n)
+        if (task.copies[n].trianglecount != task.copies[n].trianglecapacity) return false;
+    return true;
+}
+
+// The arrays back to the zeros they were allocated with.
+void clearArrays(KivModel* model) {
+    std::memset(model->vertices, 0, 3 * (size_t{model->vertexcount} + 1) * sizeof(float));
+    if (model->normals) std::memset(model->normals, 0, 3 * (size_t{model->normalcount} + 1) * sizeof(float));
+    if (model->texcoords) std::memset(model->texcoords, 0, 2 * (size_t{model->texcoordcount} + 1) * sizeof(float));
+    std::memset(model->triangles, 0, size_t{model->trianglecount ? model->trianglecount : 1} * sizeof(KivTriangle));
+    for (KivGroup* g = model->groups; g; g = g->next)
+        if (g->triangles) std::memset(g->triangles, 0, size_t{g->trianglecapacity} * sizeof(unsigned int));
+}
+
+// The filling in tasks on `threads` threads. The task whose result stands
+// for the whole filling (the last one, or the one that failed) is returned;
+// null where the tasks cannot be shown to agree with one task over the
+// whole text (the arrays are then cleared for it).
+const FillTask* fillInTasks(Pipeline& p, unsigned int threads, size_t taskcount) {
+    if (!makeTasks(p, taskcount)) return nullptr;
+    p.failed.store(SIZE_MAX, std::memory_order_relaxed);
+    runOnThreads(threads, taskcount, fillTaskAt, &p);
+    for (size_t t = 0; t < taskcount; ++t) {
+        const FillTask& task = p.tasks[t];
+        // A failure is the read's when the task began and went on as the
+        // one task over the whole text: the lines before it are all met.
+        if (!task.filled && task.error.status != 0 && task.refused == 0) return &task;
+        if (!task.filled || !metItsCounts(p, task)) break;
+        if (t + 1 == taskcount) {
+            for (size_t n = 0; n < p.rule.count; ++n) {
+                unsigned int count = 0;
+                for (size_t u = 0; u < taskcount; ++u) count += p.tasks[u].copies[n].trianglecount;
+                p.rule.entries[n].group->trianglecount = count;
+            }
+            Dropped& dropped = p.all.dropped;
+            dropped = Dropped{0, 0, nullptr};
+            for (size_t u = 0; u < taskcount; ++u) {
+                const Dropped& own = p.tasks[u].dropped;
+                dropped.texcoordfaces += own.texcoordfaces;
+                dropped.normalfaces += own.normalfaces;
+                if (!dropped.first) dropped.first = own.first;
+            }
+            p.all.filled = true;
+            p.all.state = task.state;
+            return &p.all;
+        }
+    }
+    clearArrays(p.model);
+    return nullptr;
+}
+
+// The filling, in tasks where the text has chunks enough and the tasks'
+// records find memory, else, or where the tasks disagree, as one task over
+// the whole text on this thread. Returns the task that stands for it.
+const FillTask& fillChunks(Pipeline& p, unsigned int threads) {
+    const size_t groups = p.rule.count;
+    const size_t budget = std::max(COPIES_FLOOR, static_cast<size_t>(p.end - p.text) / COPIES_SHARE);
+    const size_t taskcount = std::min(p.chunkcount, budget / (groups * sizeof(KivGroup)));
+    if (taskcount >= 2 && p.shared) {
+        const FillTask* stands = fillInTasks(p, threads, taskcount);
+        if (stands) {
+            countIn(readsSoFar.filledinchunks);
+            return *stands;
+        }
+    }
+    FillTask& task = taskOfAll(p);
+    fillTask(p, task);
+    return task;
+}
+
+// ---------------------------------------------------------------------------
+// Finish
+// ---------------------------------------------------------------------------
+
+// The usemtl lines before `before` (all of them when null) looked up in file
+// order, as a pass over the whole text meets them: their notices printed.
+void lookUpMaterials(const Pipeline& p, const char* before) {
+    for (size_t k = 0; k < p.chunkcount; ++k) {
+        const DeferredLines& lines = p.chunks[k].lines;
+        for (size_t i = 0; i < lines.count; ++i) {
+            const DeferredLine& line = lines.lines[i];
+            if (before && line.at >= before) return;
+            if (line.kind == DEFERRED_MATERIAL) findMaterial(p.materials, p.model, deferredName(lines, line), true);
+        }
+    }
+}
+
+// Every group's material: that of the text the merge gave it last.
+void giveMaterials(const Pipeline& p) {
+    const GroupRule& rule = p.rule;
+    for (size_t e = 0; e < rule.count; ++e) {
+        const GroupEntry& entry = rule.entries[e];
+        entry.group->material =
+            entry.text == NO_TEXT ? 0 : findMaterial(p.materials, p.model, materialText(rule, entry.text), false);
+    }
+}
+
+// The filling and its end: the notices of the usemtl lines before a
+// failure, or of all of them, the materials and the warning.
+bool fillAndFinish(Pipeline& p, unsigned int threads, KivError* error) {
+    indexMaterials(p.materials, p.model);
+    const FillTask& task = fillChunks(p, threads);
+    if (!task.filled) {
+        lookUpMaterials(p, task.failedat);
+        if (error) *error = task.error;
+        return false;
+    }
+    lookUpMaterials(p, nullptr);
+    giveMaterials(p);
+    finishFill(p.model, p.text, task.state.triangles, task.dropped);
+    return true;
+}
+
+}  // namespace
+
+namespace kiv::internal {
+
+unsigned int readerThreads(size_t length) {
+    if (testChunkBytes.load(std::memory_order_relaxed)) return testThreads.load(std::memory_order_relaxed);
+    if (length < CHUNKED_READ_BYTES) return 1;
+    unsigned int threads = threadsAsked();
+    if (threads == 0) threads = std::min(usableProcessors(), MOST_THREADS);
+    return threads ? threads : 1;
+}
+
+bool readText(KivModel* model, const char* text, size_t length, unsigned int threads, KivError* error) {
+    Pipeline p{};
+    startPipeline(p, model, text, length, true);
+    if (threads > 1) {
+        size_t bytes = testChunkBytes.load(std::memory_order_relaxed);
+        if (!bytes) bytes = std::max(SMALLEST_CHUNK, length / (size_t{threads} * CHUNKS_PER_THREAD));
+        planChunks(p, bytes);
+    }
+    const bool chunked = p.chunkcount > 1;
+    if (chunked) countIn(readsSoFar.reads);
+    countChunks(p, threads);
+    if (chunked && p.failed.load(std::memory_order_relaxed) == SIZE_MAX) countIn(readsSoFar.counted);
+    const bool read = mergeCounts(p, true, error) && allocateArrays(model, error) && fillAndFinish(p, threads, error);
+    releasePipeline(p);
+    return read;
+}
+
+bool countText(KivModel* model, const char* text, size_t length, KivError* error) {
+    Pipeline p{};
+    startPipeline(p, model, text, length, false);
+    countChunks(p, 1);
+    const bool counted = mergeCounts(p, true, error);
+    releasePipeline(p);
+    return counted;
+}
+
+bool fillText(KivModel* model, const char* text, size_t length, KivError* error) {
+    Pipeline p{};
+    startPipeline(p, model, text, length, false);
+    countChunks(p, 1);
+    const bool filled = mergeCounts(p, false, error) && fillAndFinish(p, 1, error);
+    releasePipeline(p);
+    return filled;
+}
+
+bool allocateArrays(KivModel* model, KivError* error) {
+    const auto elements = [error](unsigned int count, size_t width, const char* what) {
+        return static_cast<float*>(allocateArray(width * (static_cast<size_t>(count) + 1), sizeof(float),
+                                                 ALLOCATE_ZEROED | ALLOCATE_LARGE, "kivReadOBJ", what, error));
+    };
+    model->vertices = elements(model->vertexcount, 3, "the vertices");
+    if (!model->vertices) return false;
+    if (model->normalcount) {
+        model->normals = elements(model->normalcount, 3, "the normals");
+        if (!model->normals) return false;
+    }
+    if (model->texcoordcount) {
+        model->texcoords = elements(model->texcoordcount, 2, "the texture coordinates");
+        if (!model->texcoords) return false;
+    }
+    model->triangles = static_cast<KivTriangle*>(allocateArray(model->trianglecount ? model->trianglecount : 1,
+                                                               sizeof(KivTriangle), ALLOCATE_ZEROED | ALLOCATE_LARGE,
+                                                               "kivReadOBJ", "the triangles", error));
+    return model->triangles != nullptr;
+}
+ChunkedReads chunkedReadsForTests() {
+    return ChunkedReads{readsSoFar.reads.exchange(0, std::memory_order_relaxed),
+                        readsSoFar.counted.exchange(0, std::memory_order_relaxed),
+                        readsSoFar.filledinchunks.exchange(0, std::memory_order_relaxed)};
+}
+
+void setChunksForTests(size_t chunkbytes, unsigned int threads) {
+    testThreads.store(std::min(std::max(threads, 1u), MOST_THREADS), std::memory_order_relaxed);
+    testChunkBytes.store(chunkbytes, std::memory_order_relaxed);
+}
+
+}  // namespace kiv::internal
