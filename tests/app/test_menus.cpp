@@ -17,13 +17,6 @@
 
 namespace {
 
-void setLights(int ambient, int directional, int point, int spot) {
-    ambientLightOn = ambient;
-    directionalLightOn = directional;
-    pointLightOn = point;
-    spotLightOn = spot;
-}
-
 // GLUT menu ids are positive; a live id becomes current when set, a dead one
 // leaves the current menu as it was.
 constexpr int highestProbedMenuId = 70000;
