@@ -51,10 +51,4 @@ float materialShininess;
 
 const float materialOffColour[4] = {0, 0, 0, 1};
 
-const ModelRow modelRows[MODEL_COUNT] = {
-    {"Woman", "woman.obj"},           {"Dwarf", "dwarf_attack.obj"}, {"Streetlight", "streetlight.obj"},
-    {"Bottle", "bottle.obj"},         {"Wizard", "wizard.obj"},      {"Chair", "ch10.obj"},
-    {"Soccerball", "soccerball.obj"}, {"Book", "book.obj"},
-};
-
 ModelRow namedModel = {nullptr, nullptr};
