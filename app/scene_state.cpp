@@ -6,7 +6,8 @@ int mainWindow;
 int panelWindow;
 
 // Every variable below is given its start value by setStartState
-// (start_state.cpp), the one place those values are written.
+// (start_state.cpp), the one place those values are written: the panel's
+// resets of the camera and the spot light call its parts (start_state.h).
 int currentShape;
 int currentModelIndex;
 KivModel* currentModel;

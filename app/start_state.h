@@ -7,4 +7,10 @@
 // window identifiers and the loaded model (currentModel) stay as they are.
 void setStartState();
 
+// Parts of the start that a panel command brings back, written only here:
+// the camera's eye (the arrow pad's centre) and the spot light's cutoff and
+// attenuations (the spot block's [RESET]).
+void setStartEye();
+void setStartSpotSettings();
+
 #endif
