@@ -102,7 +102,8 @@ extern const MaterialPreset whitePreset;
 // Applies row currentMaterial; a row outside 0 to MATERIAL_COUNT - 1 changes
 // nothing.
 void selectMaterialPreset();
-// Copies a preset into the object material state.
+// Copies a preset's diffuse, specular and shininess into the object's
+// material and clears its emission; the object takes no ambient colour.
 void applyMaterialPreset(const MaterialPreset& preset);
 
 #endif
