@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "keyboard.h"
+#include "material_presets.h"
 #include "scene_state.h"
 
 const MenuEntry selectEntries[SELECT_ENTRY_COUNT] = {

@@ -5,6 +5,7 @@
 #include "light_table.h"
 #include "panel_layout.h"
 #include "scene_state.h"
+#include "start_state.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ void moveCamera(int x, int y) {
     } else if (inPanelRegion(PANEL_CAMERA_LEFT, x, y)) {
         step(&eyePosition[0], -0.05);
     } else if (inPanelRegion(PANEL_CAMERA_RESET, x, y)) {
-        eyePosition[0] = 0;
-        eyePosition[1] = 0;
-        eyePosition[2] = 8;
+        setStartEye();
     }
 }
 
@@ -65,11 +64,7 @@ void tuneSpot(int x, int y) {
     if (spotLightOn != 1) return;
     stepSpotSetting(x, y, PANEL_CUTOFF_DOWN, PANEL_CONSTANT_DOWN, PANEL_LINEAR_DOWN, -1);
     stepSpotSetting(x, y, PANEL_CUTOFF_UP, PANEL_CONSTANT_UP, PANEL_LINEAR_UP, 1);
-    if (inPanelRegion(PANEL_SPOT_RESET, x, y)) {
-        spotCutoff = 120;
-        spotConstantAttenuation = 1;
-        spotLinearAttenuation = 0;
-    }
+    if (inPanelRegion(PANEL_SPOT_RESET, x, y)) setStartSpotSettings();
 }
 
 // Later matches overwrite earlier ones, so the shared rows go to the lower light.

@@ -43,7 +43,7 @@ enum PanelRegionName {
 
 extern const PanelRegion panelRegions[PANEL_REGION_COUNT];
 
-// The switch and the selection region of light table row i.
+// The switch and the selection region of light table row `row`.
 PanelRegionName lightSwitchRegion(int row);
 PanelRegionName lightSelectRegion(int row);
 

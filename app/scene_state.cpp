@@ -6,7 +6,8 @@ int mainWindow;
 int panelWindow;
 
 // Every variable below is given its start value by setStartState
-// (start_state.cpp), the one place those values are written.
+// (start_state.cpp), the one place those values are written: the panel's
+// resets of the camera and the spot light call its parts (start_state.h).
 int currentShape;
 int currentModelIndex;
 KivModel* currentModel;
@@ -50,11 +51,5 @@ float materialEmission[4];
 float materialShininess;
 
 const float materialOffColour[4] = {0, 0, 0, 1};
-
-const ModelRow modelRows[MODEL_COUNT] = {
-    {"Woman", "woman.obj"},           {"Dwarf", "dwarf_attack.obj"}, {"Streetlight", "streetlight.obj"},
-    {"Bottle", "bottle.obj"},         {"Wizard", "wizard.obj"},      {"Chair", "ch10.obj"},
-    {"Soccerball", "soccerball.obj"}, {"Book", "book.obj"},
-};
 
 ModelRow namedModel = {nullptr, nullptr};

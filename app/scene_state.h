@@ -5,6 +5,8 @@
 #ifndef TARNOWEL_SCENE_STATE_H
 #define TARNOWEL_SCENE_STATE_H
 
+#include <iterator>
+
 #include "kiv/kiv.h"
 
 // Shape codes held in currentShape; any other value draws no object.
@@ -21,15 +23,23 @@ constexpr int LIGHT_DIRECTIONAL = 40;
 constexpr int LIGHT_POINT = 60;
 constexpr int LIGHT_SPOT = 80;
 
-// The eight built-in models; a model named on the command line is a ninth row.
-constexpr int MODEL_COUNT = 8;
-constexpr int MATERIAL_COUNT = 15;
-
 // One row of the models menu: its label and the OBJ file it shows.
 struct ModelRow {
     const char* name;
     const char* file;
 };
+
+// The built-in models in the order of the models menu, read from the working
+// directory or else from the installed models (model_files.h); each file is
+// one that tools/make_models.cpp writes.
+inline constexpr ModelRow modelRows[] = {
+    {"Woman", "woman.obj"},           {"Dwarf", "dwarf_attack.obj"}, {"Streetlight", "streetlight.obj"},
+    {"Bottle", "bottle.obj"},         {"Wizard", "wizard.obj"},      {"Chair", "ch10.obj"},
+    {"Soccerball", "soccerball.obj"}, {"Book", "book.obj"},
+};
+// The rows of modelRows, counted from the table itself; a model named on the
+// command line is one row more.
+constexpr int MODEL_COUNT = static_cast<int>(std::size(modelRows));
 
 // On/off flags are ints holding 0 or 1, tested for equality with 1.
 extern int windowWidth;   // 800, never changes
@@ -40,7 +50,7 @@ extern int panelWindow;
 extern int currentShape;
 extern int currentModelIndex;   // model row, 0 to modelRowCount() - 1
 extern KivModel* currentModel;  // owned by the model slot
-extern int currentMaterial;     // row of materialPresets, 0 to 14
+extern int currentMaterial;     // row of materialRows (material_presets.h)
 extern int materialOn;
 
 extern int ambientLightOn;
@@ -85,9 +95,6 @@ extern float materialShininess;
 // while the material is off.
 extern const float materialOffColour[4];
 
-// The built-in models, read from the working directory or else from the
-// installed models (model_files.h).
-extern const ModelRow modelRows[MODEL_COUNT];
 // The model named on the command line, its file as given and its label the
 // file's name; both null when none was named.
 extern ModelRow namedModel;

@@ -23,6 +23,14 @@ void setVector(float* vector, float x, float y, float z) {
 
 }  // namespace
 
+void setStartEye() { setVector(eyePosition, 0, 0, 8); }
+
+void setStartSpotSettings() {
+    spotCutoff = 120;
+    spotConstantAttenuation = 1;
+    spotLinearAttenuation = 0;
+}
+
 void setStartState() {
     currentShape = SHAPE_MODEL;
     // The model named on the command line, where there is one, is the first.
@@ -35,12 +43,10 @@ void setStartState() {
     selectedLight = LIGHT_POINT;
     showRays = false;
 
-    setVector(eyePosition, 0, 0, 8);
+    setStartEye();
     setVector(lookAtCenter, 0, 0, 0);
     setVector(objectScale, 1, 1, 1);
-    spotCutoff = 120;
-    spotConstantAttenuation = 1;
-    spotLinearAttenuation = 0;
+    setStartSpotSettings();
 
     // The positions' w components are set by every frame before a light is
     // handed on. The ambient light takes the white preset's colours; the

@@ -2,11 +2,13 @@
 #ifndef TARNOWEL_STARTUP_H
 #define TARNOWEL_STARTUP_H
 
-// Steps 1 to 9 of start-up, up to and including the first redisplayAll:
-// display mode, GLUT, the program's own command line (command_line.h; help
-// and a wrong line end the program here), the start state, the main window,
-// initScene, its callbacks, the panel sub-window and its callbacks, the
-// watch on both windows' end. main then enters the event loop.
+// Start-up up to and including the first redisplayAll, in this order:
+// console line ends, a help request answered, display mode, GLUT, the
+// program's own command line (command_line.h; help and a wrong line end the
+// program here), the installed models' directory, the start state, the first
+// model read, the main window, initScene, its callbacks, the panel
+// sub-window and its callbacks, the close callbacks and the watch on both
+// windows' end. main then enters the event loop.
 void createWindows(int* argc, char** argv);
 
 // Start-up OpenGL state, first model, menu. Main window current.

@@ -53,6 +53,13 @@ extern "C" void glutSwapBuffers(void) {
     if (realSwap) realSwap();
 }
 
+void setLights(int ambient, int directional, int point, int spot) {
+    ambientLightOn = ambient;
+    directionalLightOn = directional;
+    pointLightOn = point;
+    spotLightOn = spot;
+}
+
 Rgb Frame::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
     const unsigned char* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];

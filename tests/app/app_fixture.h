@@ -15,6 +15,9 @@ void startApp();
 // Finishes the queued OpenGL work of both windows, if the app was started.
 void finishApp();
 
+// Sets the on flags of the ambient, directional, point and spot lights.
+void setLights(int ambient, int directional, int point, int spot);
+
 struct Rgb {
     int r, g, b;
 };

@@ -11,13 +11,6 @@
 
 namespace {
 
-void setLights(int ambient, int directional, int point, int spot) {
-    ambientLightOn = ambient;
-    directionalLightOn = directional;
-    pointLightOn = point;
-    spotLightOn = spot;
-}
-
 void setRgb(float* colour, float r, float g, float b) {
     colour[0] = r;
     colour[1] = g;

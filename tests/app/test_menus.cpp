@@ -11,18 +11,12 @@
 #include "app_fixture.h"
 #include "callbacks.h"
 #include "keyboard.h"
+#include "material_presets.h"
 #include "menu_commands.h"
 #include "menus.h"
 #include "scene_state.h"
 
 namespace {
-
-void setLights(int ambient, int directional, int point, int spot) {
-    ambientLightOn = ambient;
-    directionalLightOn = directional;
-    pointLightOn = point;
-    spotLightOn = spot;
-}
 
 // GLUT menu ids are positive; a live id becomes current when set, a dead one
 // leaves the current menu as it was.
@@ -48,6 +42,14 @@ std::vector<int> entryCounts(const std::vector<int>& menus) {
     return counts;
 }
 
+// The entries of each menu, created bottom-up: select, shapes, models (the
+// shapes' trigger, then a row each), materials (a row each), lights (the
+// selection's trigger, four switches, all lights on), top (three triggers
+// and Quit).
+std::vector<int> menuEntryCounts() {
+    return {SELECT_ENTRY_COUNT, SHAPE_ENTRY_COUNT, 1 + modelRowCount(), MATERIAL_COUNT, 6, 4};
+}
+
 long residentKilobytes() {
     FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return -1;
@@ -64,8 +66,7 @@ TEST(Menus, TreeHasSixMenusWithTheirEntryCountsAndTopAttached) {
     startApp();
     std::vector<int> menus = liveMenus();
     ASSERT_EQ(menus.size(), 6u);
-    // Created bottom-up: select, shapes, models, materials, lights, top.
-    EXPECT_EQ(entryCounts(menus), (std::vector<int>{3, 5, 9, 15, 6, 4}));
+    EXPECT_EQ(entryCounts(menus), menuEntryCounts());
     glutSetWindow(mainWindow);
     buildMenus();
     EXPECT_EQ(glutGetMenu(), menus.back());
@@ -109,12 +110,13 @@ TEST(MenuSelect, EachIdChangesItsStateOnly) {
         {MENU_TOGGLE_POINT, S, 0, 0, A, 0, 0, 0, 0},
         {MENU_TOGGLE_SPOT, S, 0, 0, LIGHT_SPOT, 0, 0, 1, 1},
         {MENU_ALL_LIGHTS_ON, S, 0, 0, A, 1, 1, 1, 1},
-        {103, S, 3, 0, A, 0, 0, 1, 0},
-        {107, S, 7, 0, A, 0, 0, 1, 0},
-        {108, S, 0, 0, A, 0, 0, 1, 0},
-        {200, S, 0, 0, A, 0, 0, 1, 0},
-        {214, S, 0, 14, A, 0, 0, 1, 0},
-        {215, S, 0, 0, A, 0, 0, 1, 0},
+        // A row of each table, its last row and one past it.
+        {MENU_MODEL_BASE + 3, S, 3, 0, A, 0, 0, 1, 0},
+        {MENU_MODEL_BASE + MODEL_COUNT - 1, S, MODEL_COUNT - 1, 0, A, 0, 0, 1, 0},
+        {MENU_MODEL_BASE + MODEL_COUNT, S, 0, 0, A, 0, 0, 1, 0},
+        {MENU_MATERIAL_BASE, S, 0, 0, A, 0, 0, 1, 0},
+        {MENU_MATERIAL_BASE + MATERIAL_COUNT - 1, S, 0, MATERIAL_COUNT - 1, A, 0, 0, 1, 0},
+        {MENU_MATERIAL_BASE + MATERIAL_COUNT, S, 0, 0, A, 0, 0, 1, 0},
         {500, SHAPE_CONE, 0, 0, A, 0, 0, 1, 0},
         {501, SHAPE_SPHERE, 0, 0, A, 0, 0, 1, 0},
         {502, SHAPE_BOX, 0, 0, A, 0, 0, 1, 0},
@@ -167,9 +169,14 @@ TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat) {
     currentShape = SHAPE_TEAPOT;
     showRays = false;
     const unsigned char keys[] = {'a', 'd', 'p', 's', 'm', 'L', 'x', 'C'};
-    const int menuIds[] = {
-        MENU_TOGGLE_AMBIENT, MENU_TOGGLE_DIRECTIONAL, MENU_TOGGLE_POINT, MENU_TOGGLE_SPOT, MENU_ALL_LIGHTS_ON, 205, 502,
-        MENU_SELECT_SPOT};
+    const int menuIds[] = {MENU_TOGGLE_AMBIENT,
+                           MENU_TOGGLE_DIRECTIONAL,
+                           MENU_TOGGLE_POINT,
+                           MENU_TOGGLE_SPOT,
+                           MENU_ALL_LIGHTS_ON,
+                           MENU_MATERIAL_BASE + 5,
+                           502,
+                           MENU_SELECT_SPOT};
     auto runCommands = [&](int count) {
         for (int i = 0; i < count; ++i) {
             switch (i % 5) {
@@ -198,7 +205,7 @@ TEST(MenuSoak, TenThousandCommandsKeepMenusAndMemoryFlat) {
                 menusAfter.size(), rssBefore, rssAfter);
     EXPECT_EQ(menusBefore.size(), 6u);
     EXPECT_EQ(menusAfter, menusBefore);
-    EXPECT_EQ(entryCounts(menusAfter), (std::vector<int>{3, 5, 9, 15, 6, 4}));
+    EXPECT_EQ(entryCounts(menusAfter), menuEntryCounts());
     ASSERT_GT(rssBefore, 0);
 #ifndef __SANITIZE_ADDRESS__
     // AddressSanitizer keeps freed blocks in quarantine, so resident memory

@@ -42,13 +42,6 @@ int countNear(const Frame& frame, int x0, int y0, int x1, int y1, Rgb colour) {
     return count;
 }
 
-void setLights(int ambient, int directional, int point, int spot) {
-    ambientLightOn = ambient;
-    directionalLightOn = directional;
-    pointLightOn = point;
-    spotLightOn = spot;
-}
-
 // The six swatches of the row with value `row`, sampled right of the marks.
 void expectRow(const Frame& frame, int row) {
     SCOPED_TRACE(row);

@@ -15,13 +15,6 @@ namespace {
 // A real-valued step as the panel applies it: in double, stored as float.
 float stepped(float value, double amount) { return static_cast<float>(static_cast<double>(value) + amount); }
 
-void setLights(int ambient, int directional, int point, int spot) {
-    ambientLightOn = ambient;
-    directionalLightOn = directional;
-    pointLightOn = point;
-    spotLightOn = spot;
-}
-
 void setColour(float* colour, float r, float g, float b, float a) {
     colour[0] = r;
     colour[1] = g;

@@ -211,67 +211,72 @@ KivModel* modelAt(const std::string& sourcepath) {
     return model;
 }
 
+// The readers' entry points, exiting and checked, each in a child that
+// cannot have the block it needs: the one face of ten million corners, whose
+// triangle records do not fit, and a library of two million materials,
+// whose table does not. An exiting one ends with status 1 and its message;
+// a checked one returns its failure (endChecked: status 0).
+struct EntryPointCase {
+    const char* name;
+    const char* input;                     // in LargeInputs
+    int status;                            // 1 for an exiting entry point, 0 for a checked one
+    const char* message;                   // the pattern standard error must hold
+    void (*run)(const std::string& path);  // the child's body, limitMemory() included
+};
+
+constexpr const char* TRIANGLES_MESSAGE =
+    "kivReadOBJ\\(\\) failed: can't allocate 399999920 bytes for the triangles\\.\n";
+constexpr const char* MATERIALS_MESSAGE = "kivReadMTL\\(\\) failed: can't allocate [0-9]+ bytes for the materials\\.\n";
+
+const EntryPointCase entryPointCases[] = {
+    {"kivReadOBJ", "face.obj", 1, TRIANGLES_MESSAGE,
+     [](const std::string& path) {
+         limitMemory();
+         kivReadOBJ(path.c_str());
+     }},
+    {"kivReadOBJChecked", "face.obj", 0, TRIANGLES_MESSAGE,
+     [](const std::string& path) {
+         limitMemory();
+         KivError error{};
+         KivModel* model = kivReadOBJChecked(path.c_str(), &error);
+         endChecked(model == nullptr, error);
+     }},
+    {"kivParseOBJ", "face.obj", 0, TRIANGLES_MESSAGE,
+     [](const std::string& path) {
+         std::string text = readFile(path);
+         limitMemory();
+         KivError error{};
+         KivModel* model = kivParseOBJ(text.data(), text.size(), path.c_str(), &error);
+         endChecked(model == nullptr, error);
+     }},
+    // A model whose file would be host.obj, beside many.mtl.
+    {"kivReadMTL", "host.obj", 1, MATERIALS_MESSAGE,
+     [](const std::string& path) {
+         KivModel* model = modelAt(path);
+         limitMemory();
+         kivReadMTL(model, "many.mtl");
+     }},
+    {"kivReadMTLChecked", "host.obj", 0, MATERIALS_MESSAGE,
+     [](const std::string& path) {
+         KivModel* model = modelAt(path);
+         limitMemory();
+         KivError error{};
+         bool read = kivReadMTLChecked(model, "many.mtl", &error);
+         endChecked(!read && model->materials == nullptr, error);
+     }},
+};
+
 }  // namespace
 
-// The one face of ten million corners: the triangle records do not fit.
-TEST(MemoryLimits, ReaderEntryPointsReportTheTrianglesTheyCannotAllocate) {
+TEST(MemoryLimits, ReaderEntryPointsReportWhatTheyCannotAllocate) {
     SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD();
     LargeInputs inputs;
     LimitedChildren children;
-    const std::string path = inputs.file("face.obj");
-    const char* message = "kivReadOBJ\\(\\) failed: can't allocate 399999920 bytes for the triangles\\.\n";
-
-    EXPECT_EXIT(
-        {
-            limitMemory();
-            kivReadOBJ(path.c_str());
-        },
-        testing::ExitedWithCode(1), message);
-
-    EXPECT_EXIT(
-        {
-            limitMemory();
-            KivError error{};
-            KivModel* model = kivReadOBJChecked(path.c_str(), &error);
-            endChecked(model == nullptr, error);
-        },
-        testing::ExitedWithCode(0), message);
-
-    EXPECT_EXIT(
-        {
-            std::string text = readFile(path);
-            limitMemory();
-            KivError error{};
-            KivModel* model = kivParseOBJ(text.data(), text.size(), path.c_str(), &error);
-            endChecked(model == nullptr, error);
-        },
-        testing::ExitedWithCode(0), message);
-}
-
-TEST(MemoryLimits, LibraryReaderEntryPointsReportTheTable) {
-    SKIP_UNLESS_ADDRESS_SPACE_LIMITS_HOLD();
-    LargeInputs inputs;
-    LimitedChildren children;
-    const std::string host = inputs.file("host.obj");
-    const char* message = "kivReadMTL\\(\\) failed: can't allocate [0-9]+ bytes for the materials\\.\n";
-
-    EXPECT_EXIT(
-        {
-            KivModel* model = modelAt(host);
-            limitMemory();
-            kivReadMTL(model, "many.mtl");
-        },
-        testing::ExitedWithCode(1), message);
-
-    EXPECT_EXIT(
-        {
-            KivModel* model = modelAt(host);
-            limitMemory();
-            KivError error{};
-            bool read = kivReadMTLChecked(model, "many.mtl", &error);
-            endChecked(!read && model->materials == nullptr, error);
-        },
-        testing::ExitedWithCode(0), message);
+    for (const EntryPointCase& c : entryPointCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = inputs.file(c.input);
+        EXPECT_EXIT(c.run(path), testing::ExitedWithCode(c.status), c.message);
+    }
 }
 
 // A pipe's text is read into a block that grows as the text comes, with no

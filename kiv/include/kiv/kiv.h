@@ -235,10 +235,22 @@ KIV_API KivModel* kivParseOBJ(const char* text, size_t length, const char* sourc
 
 // The counting pass over the whole text: counts elements, creates groups,
 // reads material libraries. Returns false with `error` filled on failure.
+// On success it has set vertexcount, normalcount, texcoordcount and
+// trianglecount, and allocated each group's triangle list (its
+// trianglecapacity entries, trianglecount 0). `model` is zeroed but for
+// its sourcepath, which names the file in messages and is the directory
+// libraries are read from.
 KIV_API bool kivFirstPass(KivModel* model, const char* text, size_t length, KivError* error);
 
-// The filling pass over the same text from its start, into the arrays sized
-// from the counting pass. Never stores beyond the counted sizes.
+// The filling pass over the same text from its start. Before it the caller
+// allocates, zeroed (calloc: kivDeleteModel frees them), the arrays the
+// counting pass sized, its counts unchanged:
+//   vertices   3 * (vertexcount + 1) floats;
+//   normals    3 * (normalcount + 1) floats, when normalcount is not 0;
+//   texcoords  2 * (texcoordcount + 1) floats, when texcoordcount is not 0;
+//   triangles  trianglecount records.
+// Elements are stored from index 1, index 0 left as it is. Never stores
+// beyond the counted sizes.
 KIV_API bool kivSecondPass(KivModel* model, const char* text, size_t length, KivError* error);
 
 // Reads the material library `name`, looked up in the directory of the
