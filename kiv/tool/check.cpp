@@ -2,11 +2,15 @@
 // each whether it holds a model, going on past the bad ones. A file that
 // reads but holds no triangle (an image, an empty or UTF-16 text, lines or
 // points only) holds no model and fails.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 
 #include "kivtool.h"
 
 namespace {
+
+// What the parser fills in and runCheck hands on: one command line, one run.
+std::vector<std::string> parsed;
 
 // ", 2 warnings" after a file's verdict when the library said anything about
 // it; the messages themselves are on standard error, each after the file.
@@ -15,9 +19,7 @@ std::string warningCount(unsigned int count) {
     return ", " + std::to_string(count) + (count == 1 ? " warning" : " warnings");
 }
 
-}  // namespace
-
-int runCheck(const std::vector<std::string>& files) {
+int checkFiles(const std::vector<std::string>& files) {
     int status = STATUS_DONE;
     for (const std::string& file : files) {
         KivError error{};
@@ -38,3 +40,9 @@ int runCheck(const std::vector<std::string>& files) {
     }
     return status;
 }
+
+}  // namespace
+
+void addCheckOptions(CLI::App* command) { command->add_option("FILE", parsed, "OBJ files")->required(); }
+
+int runCheck() { return checkFiles(parsed); }

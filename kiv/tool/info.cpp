@@ -1,5 +1,6 @@
 // kivtool info: what a model holds, as a short text or as one JSON object
 // per file (one per line).
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,14 @@
 #include "kivtool.h"
 
 namespace {
+
+struct InfoOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
+
+// What the parser fills in and runInfo hands on: one command line, one run.
+InfoOptions parsed;
 
 // Keys in the order they are set. The model's numbers are single precision;
 // with float as the JSON number type each prints as the shortest text that
@@ -106,9 +115,7 @@ void printText(const std::string& file, const KivModel* model) {
     }
 }
 
-}  // namespace
-
-int runInfo(const InfoOptions& options) {
+int printInfo(const InfoOptions& options) {
     int status = STATUS_DONE;
     bool first = true;
     for (const std::string& file : options.files) {
@@ -136,3 +143,14 @@ int runInfo(const InfoOptions& options) {
     }
     return status;
 }
+
+}  // namespace
+
+void addInfoOptions(CLI::App* command) {
+    command->add_option("FILE", parsed.files, "OBJ files")->required();
+    command->add_flag("--json", parsed.json,
+                      "Print one JSON object per file, one per line; for a file that does not read, "
+                      "{\"file\", \"error\", \"line\"} (line null when the message has none)");
+}
+
+int runInfo() { return printInfo(parsed); }

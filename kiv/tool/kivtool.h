@@ -1,5 +1,6 @@
 // kivtool: the library's operations from the shell. Shared by the command
-// files: what each command takes, and the few helpers they have in common.
+// files: the two calls of each command, and the few helpers they have in
+// common.
 #ifndef KIVTOOL_KIVTOOL_H
 #define KIVTOOL_KIVTOOL_H
 
@@ -8,42 +9,27 @@
 
 #include "kiv/kiv.h"
 
+// CLI11's parser, which only the command files and main.cpp include.
+namespace CLI {
+class App;
+}
+
 // Exit statuses: every file done, a file that could not be read or written,
 // a command line that makes no sense.
 constexpr int STATUS_DONE = 0;
 constexpr int STATUS_FILE_FAILED = 1;
 constexpr int STATUS_USAGE = 2;
 
-struct InfoOptions {
-    std::vector<std::string> files;
-    bool json = false;
-};
-
-// What convert does, in the order it does it. A step runs when its flag is
-// set; the numbers go with their step.
-struct ConvertOptions {
-    std::string input;
-    std::string output;
-    bool weld = false;
-    float weldepsilon = 0.0f;
-    bool fit = false;
-    bool scale = false;
-    float scalefactor = 1.0f;
-    bool flip = false;
-    bool facetnormals = false;
-    bool normals = false;
-    float creaseangle = 0.0f;
-    bool planar = false;
-    bool spheremap = false;
-    bool modegiven = false;  // otherwise the mode is what the model carries
-    unsigned int mode = KIV_NONE;
-    bool classic = false;  // the library's classic form instead of the faithful one
-    bool stats = false;
-};
-
-int runInfo(const InfoOptions& options);
-int runCheck(const std::vector<std::string>& files);
-int runConvert(const ConvertOptions& options);
+// The commands, a file each, listed in main.cpp's table. A command's
+// options are added to its own parser (the subcommand) before the parse and
+// are read by its run after it; run is called once, for the one command the
+// line names, and returns the process's exit status.
+void addInfoOptions(CLI::App* command);
+int runInfo();
+void addCheckOptions(CLI::App* command);
+int runCheck();
+void addConvertOptions(CLI::App* command);
+int runConvert();
 
 // The smallest and largest coordinate on each axis over the vertices;
 // `empty` when there are none.

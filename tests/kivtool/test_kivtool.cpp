@@ -3,9 +3,11 @@
 // fixtures. What the tool reports is compared with what the library reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiv/test_support.h"
@@ -135,6 +137,62 @@ TEST(Kivtool, HelpForTheToolAndForEachCommandOnStdout) {
         ProcessResult help = runKivtool({command, "--help"});
         EXPECT_EQ(help.status, 0);
         EXPECT_NE(help.out.find(std::string("Usage: kivtool ") + command), std::string::npos) << help.out;
+    }
+}
+
+// The commands `kivtool --help` lists, each with its summary: the lines of
+// its "Subcommands:" block, a name and then the summary after the padding.
+std::vector<std::pair<std::string, std::string>> listedCommands(const std::string& help) {
+    std::vector<std::pair<std::string, std::string>> commands;
+    bool inBlock = false;
+    for (const std::string& line : linesOf(help)) {
+        if (line == "Subcommands:") {
+            inBlock = true;
+        } else if (inBlock && line.empty()) {
+            break;
+        } else if (inBlock) {
+            size_t nameStart = line.find_first_not_of(' ');
+            size_t nameEnd = line.find(' ', nameStart);
+            size_t summaryStart = line.find_first_not_of(' ', nameEnd);
+            if (nameEnd == std::string::npos || summaryStart == std::string::npos) {
+                ADD_FAILURE() << "not a command line: " << line;
+                continue;
+            }
+            commands.emplace_back(line.substr(nameStart, nameEnd - nameStart), line.substr(summaryStart));
+        }
+    }
+    return commands;
+}
+
+// Every command the tool lists is one it answers: its own --help, headed by
+// the summary the list gives it, and its own usage under the reason for a
+// line it does not take (never "unknown command"), so that the list and the
+// dispatch cannot drift apart.
+TEST(Kivtool, EveryListedCommandAnswersItsHelpAndOwnsItsLine) {
+    ProcessResult top = runKivtool({"--help"});
+    ASSERT_EQ(top.status, 0);
+    std::vector<std::pair<std::string, std::string>> commands = listedCommands(top.out);
+    std::vector<std::string> names;
+    for (const auto& command : commands) names.push_back(command.first);
+    for (const char* known : {"info", "check", "convert"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), known), names.end()) << known << " not in\n" << top.out;
+    }
+    for (const auto& command : commands) {
+        const std::string& name = command.first;
+        ProcessResult help = runKivtool({name, "--help"});
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_EQ(help.err, "") << name;
+        std::vector<std::string> lines = linesOf(help.out);
+        ASSERT_GE(lines.size(), 2u) << help.out;
+        EXPECT_EQ(lines[0], command.second) << name;
+        EXPECT_EQ(lines[1].rfind("Usage: kivtool " + name + " ", 0), 0u) << lines[1];
+
+        ProcessResult wrong = runKivtool({name, "--no-such-option"});
+        EXPECT_EQ(wrong.status, 2) << name;
+        EXPECT_EQ(wrong.out, "") << name;
+        std::vector<std::string> errors = linesOf(wrong.err);
+        ASSERT_GE(errors.size(), 2u) << wrong.err;
+        EXPECT_EQ(errors[1].rfind("Usage: kivtool " + name + " ", 0), 0u) << errors[1];
     }
 }
 
