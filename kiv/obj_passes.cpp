@@ -149,46 +149,33 @@ size_t countFace(Scanner& s, Span token) {
 
 namespace kiv::internal {
 
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, const char* name,
-               KivError* error) {
-    size_t offset = 0;
-    if (name) {
-        const size_t bytes = std::strlen(name) + 1;
-        if (!roomFor(deferred.names, deferred.namebytes, bytes, deferred.namecapacity, 4096, "kivReadOBJ",
-                     "the deferred lines' names", error))
-            return false;
-        offset = deferred.namebytes;
-        std::memcpy(deferred.names + offset, name, bytes);
-        deferred.namebytes += bytes;
-    }
+bool deferLine(DeferredLines& deferred, const DeferredKeyword& keyword, const char* at, size_t triangles,
+               const char* name, KivError* error) {
+    size_t& last = deferred.lastname[keyword.kind];
+    if (keyword.repeatsnothing && last && std::strcmp(deferred.names + last - 1, name) == 0) return true;
+    const size_t bytes = std::strlen(name) + 1;
+    if (!roomFor(deferred.names, deferred.namebytes, bytes, deferred.namecapacity, 4096, "kivReadOBJ",
+                 "the deferred lines' names", error))
+        return false;
     if (!roomFor(deferred.lines, deferred.count, 1, deferred.capacity, 64, "kivReadOBJ", "the deferred lines", error))
         return false;
-    deferred.lines[deferred.count++] = DeferredLine{kind, at, triangles, 0, offset};
-    return true;
-}
-
-// A g line deferred, unless it repeats the one deferred before it.
-KIV_NOINLINE bool deferGroup(DeferredLines& deferred, const char* at, size_t triangles, const char* name,
-                             KivError* error) {
-    if (deferred.grouped && std::strcmp(deferred.lastgroup, name) == 0) return true;
-    if (!deferLine(deferred, DEFERRED_GROUP, at, triangles, name, error)) return false;
-    std::strcpy(deferred.lastgroup, name);
-    deferred.grouped = true;
+    const size_t offset = deferred.namebytes;
+    std::memcpy(deferred.names + offset, name, bytes);
+    deferred.namebytes += bytes;
+    deferred.lines[deferred.count++] = DeferredLine{keyword.kind, at, triangles, 0, offset};
+    last = offset + 1;
     return true;
 }
 
 void releaseDeferred(DeferredLines& deferred) {
     std::free(deferred.lines);
     std::free(deferred.names);
-    deferred.lines = nullptr;
-    deferred.names = nullptr;
-    deferred.count = deferred.capacity = 0;
-    deferred.namebytes = deferred.namecapacity = 0;
-    deferred.grouped = false;
+    deferred = DeferredLines();
 }
 
 bool countLines(Scanner& s, CountState& state, DeferredLines& deferred, FaceNotes* notes, KivError* error) {
-    size_t vertices = state.vertices, normals = state.normals, texcoords = state.texcoords;
+    size_t elements[ELEMENT_KINDS];
+    for (int k = 0; k < ELEMENT_KINDS; ++k) elements[k] = state.elements[k];
     size_t triangles = state.triangles;
     bool counted = true;
     char line[TOKEN_LIMIT + 1];
@@ -196,50 +183,21 @@ bool countLines(Scanner& s, CountState& state, DeferredLines& deferred, FaceNote
         Span token = readKeyword(s);
         if (token.length == 0) break;
         switch (token.text[0]) {
-        case 'v':
-            if (token.length == 1) {
-                ++vertices;
-            } else if (token.text[1] == 'n') {
-                ++normals;
-            } else if (token.text[1] == 't') {
-                ++texcoords;
-            } else {
+        case 'v': {
+            int kind = elementOf(token);
+            if (kind == NO_ELEMENT) {
                 unknownToken(s, token, error);
                 counted = false;
                 break;
             }
+            ++elements[kind];
             skipLine(s);
             // The run of element lines after it, told from their first bytes.
-            while (s.end - s.p >= KEYWORD_LOOK && s.p[0] == 'v') {
-                if (s.p[1] == ' ') {
-                    ++vertices;
-                } else if (s.p[1] == 'n' && s.p[2] == ' ') {
-                    ++normals;
-                } else if (s.p[1] == 't' && s.p[2] == ' ') {
-                    ++texcoords;
-                } else {
-                    break;
-                }
+            while (s.end - s.p >= KEYWORD_LOOK && s.p[0] == 'v' && (kind = lineElement(s.p)) != NO_ELEMENT) {
+                ++elements[kind];
                 s.p += 2;
                 skipLine(s);
             }
-            break;
-        case 'm': {
-            const char* at = s.p;
-            readNameArgument(s, line);
-            counted = deferLine(deferred, DEFERRED_LIBRARY, at, triangles, nullptr, error);
-            break;
-        }
-        case 'g': {
-            const char* at = s.p;
-            readGroupName(s, line);
-            counted = deferGroup(deferred, at, triangles, line, error);
-            break;
-        }
-        case 'u': {
-            const char* at = s.p;
-            const char* name = readMaterialName(s, line);
-            counted = deferLine(deferred, DEFERRED_MATERIAL, at, triangles, name, error);
             break;
         }
         case 'f':
@@ -256,13 +214,19 @@ bool countLines(Scanner& s, CountState& state, DeferredLines& deferred, FaceNote
                 triangles += added;
             } while (nextFaceLine(s));
             break;
-        default:  // '#' and everything else
-            skipLine(s);
+        default:  // the deferred keywords, '#' and everything else
+            if (const DeferredKeyword* keyword = deferredKeyword(token)) {
+                const char* at = s.p;
+                counted = deferLine(deferred, *keyword, at, triangles, readNameBy(keyword->name, s, line), error);
+            } else {
+                skipLine(s);
+            }
             break;
         }
         if (!counted) break;
     }
-    state = CountState{vertices, normals, texcoords, triangles};
+    for (int k = 0; k < ELEMENT_KINDS; ++k) state.elements[k] = elements[k];
+    state.triangles = triangles;
     return counted;
 }
 
@@ -345,15 +309,15 @@ bool storeTriangle(Filling& f, FaceForm form, FaceDrops& drops, const Corner& a,
     const Corner* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
         const Corner& corner = *corners[k];
-        if (!resolveIndex(corner.v, state.vertices, model->vertexcount, &t.vertexindices[k])) {
+        if (!resolveIndex(corner.v, state.elements[ELEMENT_VERTEX], model->vertexcount, &t.vertexindices[k])) {
             refuseIndex(f, "vertex", corner.v, corner.vat);
             return false;
         }
         if (hasTexcoords(form) && !drops.texcoords &&
-            !resolveIndex(corner.t, state.texcoords, model->texcoordcount, &t.texcoordindices[k]))
+            !resolveIndex(corner.t, state.elements[ELEMENT_TEXCOORD], model->texcoordcount, &t.texcoordindices[k]))
             dropFamily(f, drops, true, corner.tat);
         if (hasNormals(form) && !drops.normals &&
-            !resolveIndex(corner.n, state.normals, model->normalcount, &t.normalindices[k]))
+            !resolveIndex(corner.n, state.elements[ELEMENT_NORMAL], model->normalcount, &t.normalindices[k]))
             dropFamily(f, drops, false, corner.nat);
     }
     if (drops.texcoords) t.texcoordindices[0] = t.texcoordindices[1] = t.texcoordindices[2] = 0;
@@ -397,9 +361,9 @@ KIV_ALWAYS_INLINE bool readNotedFace(const Filling& f, Scanner& s, FaceForm form
     // The counts relative indices go back from.
     uint32_t sofar[3] = {0, 0, 0};
     if (signs) {
-        sofar[0] = f.state.vertices;
-        sofar[1] = f.state.texcoords;
-        sofar[2] = f.state.normals;
+        sofar[0] = f.state.elements[ELEMENT_VERTEX];
+        sofar[1] = f.state.elements[ELEMENT_TEXCOORD];
+        sofar[2] = f.state.elements[ELEMENT_NORMAL];
     }
     if (!plainLineIndices(s.p, digit, signs, form, f.limits, sofar, face.numbers, face.corners)) return false;
     face.form = form;
@@ -471,17 +435,30 @@ inline void storePlainFace(Filling& f, PlainFace& face) {
     }
 }
 
-// The next element of a 1-based array of `width` floats, or a scratch slot
-// once the elements up to `end` are stored.
+// The next element of kind `kind` in its 1-based array, or a scratch slot
+// once the elements up to the stretch's end are stored.
 KIV_NOINLINE float* refuseElement(Filling& f, float* scratch) {
     ++f.refused;
     return scratch;
 }
 
-float* nextElement(Filling& f, float* array, unsigned int& stored, unsigned int end, int width, float* scratch) {
-    if (!array || stored >= end) return refuseElement(f, scratch);
+inline float* nextElement(Filling& f, int kind, float* scratch) {
+    const ElementArray& row = ELEMENTS[kind];
+    float* array = f.model->*row.array;
+    unsigned int& stored = f.state.elements[kind];
+    if (!array || stored >= f.ends.elements[kind]) return refuseElement(f, scratch);
     ++stored;
-    return array + static_cast<size_t>(width) * stored;
+    return array + static_cast<size_t>(row.width) * stored;
+}
+
+// An element's floats, read with the width as a constant where it is one
+// of the usual.
+inline void readElement(Scanner& s, float* values, int width) {
+    switch (width) {
+    case 2: readFloats(s, values, 2); break;
+    case 3: readFloats(s, values, 3); break;
+    default: readFloats(s, values, width); break;
+    }
 }
 
 // The group of the faces from `at` on: that decided for the last g or
@@ -498,48 +475,31 @@ KIV_NOINLINE void takeDecisions(Filling& f, const char* at) {
 namespace kiv::internal {
 
 bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
-    KivModel* model = f.model;
-    FillState& state = f.state;
-    const FillEnds ends = f.ends;
     char line[TOKEN_LIMIT + 1];
-    float scratch[3];
+    float scratch[mostElementWidth()];
     PlainFace face;
     for (;;) {
         Span token = readKeyword(s);
         if (token.length == 0) break;
         switch (token.text[0]) {
-        case 'v':
+        case 'v': {
+            int kind = elementOf(token);
+            if (kind == NO_ELEMENT) {
+                skipLine(s);
+                break;
+            }
             for (;;) {
-                if (token.length == 1) {
-                    readFloats(s, nextElement(f, model->vertices, state.vertices, ends.vertices, 3, scratch), 3);
-                } else if (token.text[1] == 'n') {
-                    readFloats(s, nextElement(f, model->normals, state.normals, ends.normals, 3, scratch), 3);
-                } else if (token.text[1] == 't') {
-                    readFloats(s, nextElement(f, model->texcoords, state.texcoords, ends.texcoords, 2, scratch), 2);
-                } else {
-                    skipLine(s);
-                    break;
-                }
+                readElement(s, nextElement(f, kind, scratch), ELEMENTS[kind].width);
                 // The next element line when it follows at once, its keyword
                 // told from its first bytes.
                 const char* p = s.p;
                 if (s.end - p < LINE_START_LOOK || p[0] != '\n' || p[1] != 'v') break;
-                if (p[2] == ' ') {
-                    token = Span{p + 1, 1};
-                } else if ((p[2] == 'n' || p[2] == 't') && p[3] == ' ') {
-                    token = Span{p + 1, 2};
-                } else {
-                    break;
-                }
-                s.p = p + 1 + token.length;
+                kind = lineElement(p + 1);
+                if (kind == NO_ELEMENT) break;
+                s.p = p + 1 + (kind == ELEMENT_VERTEX ? 1 : 2);
             }
             break;
-        case 'u':
-        case 'g':
-            // Read as the counting pass reads them, which the merge has
-            // carried out; their faces' groups are decided.
-            readRestOfLine(s, line);
-            break;
+        }
         case 'f':
             if (f.next < f.last && f.next->at < token.text) takeDecisions(f, token.text);
             f.faceat = token.text;
@@ -551,8 +511,13 @@ bool fillLines(Filling& f, Scanner& s, NoteReader& notes) {
                 }
             } while (nextFaceLine(s, &f.faceat));
             break;
-        default:  // '#', 'm' and everything else
-            skipLine(s);
+        default:  // the deferred keywords, '#' and everything else
+            // A deferred line, which the merge has carried out, is read as
+            // the counting pass reads it (its faces' groups are decided).
+            if (const DeferredKeyword* keyword = deferredKeyword(token); keyword && !keyword->fillingskipsline)
+                readRestOfLine(s, line);
+            else
+                skipLine(s);
             break;
         }
     }
@@ -583,8 +548,8 @@ Filling startFilling(KivModel* model, const Scanner* scanner, KivError* error, F
     return Filling{model,
                    scanner,
                    error,
-                   FillState{0, 0, 0, 0, nullptr},
-                   FillEnds{model->vertexcount, model->normalcount, model->texcoordcount},
+                   FillState{{}, 0, nullptr},
+                   modelEnds(model),
                    scanner->begin,
                    Dropped{0, 0, nullptr},
                    indexLimits(model->vertexcount, model->texcoordcount, model->normalcount),

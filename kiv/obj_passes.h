@@ -13,21 +13,101 @@
 #include <cstddef>
 
 #include "face_lines.h"
+#include "kiv/kiv.h"
 #include "obj_groups.h"
 #include "text_scan.h"
 
-struct KivError;
-struct KivGroup;
-struct KivModel;
-
 namespace kiv::internal {
 
+// ---------------------------------------------------------------------------
+// The keywords that store something
+// ---------------------------------------------------------------------------
+
+// The element arrays, a row each: the passes count and store them by their
+// row, the merge sums, checks and allocates them by it. An element line's
+// keyword is "v" and the row's character after it (' ' for "v" alone).
+enum ElementKind { ELEMENT_VERTEX, ELEMENT_NORMAL, ELEMENT_TEXCOORD, ELEMENT_KINDS };
+constexpr int NO_ELEMENT = ELEMENT_KINDS;
+
+struct ElementArray {
+    char keyword;
+    int width;                      // floats an element holds
+    unsigned int KivModel::*count;  // the model's count
+    float* KivModel::*array;        // the model's array, 1-based
+    const char* plural;             // in messages: "more than N vertices"
+    const char* what;               // what the allocation is for
+    bool always;                    // allocated even without elements
+};
+
+inline constexpr ElementArray ELEMENTS[ELEMENT_KINDS] = {
+    {' ', 3, &KivModel::vertexcount, &KivModel::vertices, "vertices", "the vertices", true},
+    {'n', 3, &KivModel::normalcount, &KivModel::normals, "normals", "the normals", false},
+    {'t', 2, &KivModel::texcoordcount, &KivModel::texcoords, "texture coordinates", "the texture coordinates", false},
+};
+
+// The most floats an element holds.
+constexpr int mostElementWidth() {
+    int most = 0;
+    for (const ElementArray& row : ELEMENTS) most = row.width > most ? row.width : most;
+    return most;
+}
+
+// The element a token beginning with 'v' names (told from its second
+// character alone), or NO_ELEMENT: an unknown v keyword.
+inline int elementOf(Span token) {
+    if (token.length == 1) return ELEMENT_VERTEX;
+    for (int k = 1; k < ELEMENT_KINDS; ++k)
+        if (token.text[1] == ELEMENTS[k].keyword) return k;
+    return NO_ELEMENT;
+}
+
+// The element of the line that begins at p with 'v', told from its first
+// bytes: the keyword and a space (three readable bytes), or NO_ELEMENT.
+inline int lineElement(const char* p) {
+    if (p[1] == ' ') return ELEMENT_VERTEX;
+    for (int k = 1; k < ELEMENT_KINDS; ++k)
+        if (p[1] == ELEMENTS[k].keyword && p[2] == ' ') return k;
+    return NO_ELEMENT;
+}
+
+// The lines whose effect reaches past the stretch, a row each: the
+// counting pass defers them with the name its rule takes from the rest of
+// the line, and the merge (obj_pipeline.cpp's carryOut) carries them out in
+// file order. A keyword is told from its first character.
+enum DeferredKind {
+    DEFERRED_LIBRARY,   // mtllib: a material library read
+    DEFERRED_GROUP,     // g: the current group switched
+    DEFERRED_MATERIAL,  // usemtl: the current material switched
+    DEFERRED_KINDS
+};
+
+struct DeferredKeyword {
+    char first;
+    DeferredKind kind;
+    Span (*name)(const char* line, size_t length);
+    // A line repeating the name of the last one deferred changes nothing
+    // and is not deferred again.
+    bool repeatsnothing;
+    // The filling pass skips the whole line rather than the rest of the
+    // line as the counting pass reads it (a line end that a long line's
+    // 127 characters do not reach shows the two passes other tokens).
+    bool fillingskipsline;
+};
+
 // The group name: the rest of the line as read less its last character.
-inline size_t readGroupName(Scanner& s, char name[TOKEN_LIMIT + 1]) {
-    size_t length = readRestOfLine(s, name);
-    if (length > 0) --length;
-    name[length] = '\0';
-    return length;
+inline Span groupName(const char* line, size_t length) { return Span{line, length > 0 ? length - 1 : 0}; }
+
+inline constexpr DeferredKeyword DEFERRED_KEYWORDS[] = {
+    {'m', DEFERRED_LIBRARY, nameArgument, false, true},
+    {'g', DEFERRED_GROUP, groupName, true, false},
+    {'u', DEFERRED_MATERIAL, materialName, false, false},
+};
+
+// The deferred keyword `token` is, or null.
+inline const DeferredKeyword* deferredKeyword(Span token) {
+    for (const DeferredKeyword& keyword : DEFERRED_KEYWORDS)
+        if (token.text[0] == keyword.first) return &keyword;
+    return nullptr;
 }
 
 // The rest of the line read into `line` and the name `rule` finds in it,
@@ -40,38 +120,20 @@ inline const char* readNameBy(Span (*rule)(const char*, size_t), Scanner& s, cha
     return start;
 }
 
-// The name argument of mtllib.
-inline const char* readNameArgument(Scanner& s, char line[TOKEN_LIMIT + 1]) {
-    return readNameBy(nameArgument, s, line);
-}
-
-// The material name of usemtl (as newmtl's in a library).
-inline const char* readMaterialName(Scanner& s, char line[TOKEN_LIMIT + 1]) {
-    return readNameBy(materialName, s, line);
-}
-
 // ---------------------------------------------------------------------------
 // Deferred lines
 // ---------------------------------------------------------------------------
 
-enum DeferredKind {
-    DEFERRED_LIBRARY,   // an mtllib line
-    DEFERRED_GROUP,     // a g line that may switch the current group
-    DEFERRED_MATERIAL,  // a usemtl line
-};
-
-// One line the counting pass defers to the merge. `at` is where its keyword
-// ends, so that the merge reads an mtllib name again with the pass's rule.
+// One line the counting pass defers to the merge; `at` is where its keyword
+// ends.
 struct DeferredLine {
     DeferredKind kind;
     const char* at;
     size_t triangles;  // triangles counted before it in the stretch
-    // g and usemtl lines: the group (its number in order of creation) the
-    // faces after it land in, up to the next such line, as the merge
-    // decides it.
+    // The group (its number in order of creation) the faces after it land
+    // in, up to the next such line, as the merge decides it.
     unsigned int decided;
-    // g and usemtl lines: where the name as the pass read it stands in
-    // `names`, so that the merge need not read the text again.
+    // Where its name, as the pass read it, stands in `names`.
     size_t name;
 };
 
@@ -80,22 +142,22 @@ struct DeferredLines {
     DeferredLine* lines = nullptr;
     size_t count = 0;
     size_t capacity = 0;
-    // The names of the g and usemtl lines, each ending in a NUL.
+    // Their names, each ending in a NUL.
     char* names = nullptr;
     size_t namebytes = 0;
     size_t namecapacity = 0;
-    // The last group name deferred, so that a g line repeating it (which
-    // switches nothing) is not deferred again.
-    bool grouped = false;
-    char lastgroup[TOKEN_LIMIT + 1];
+    // Where the last name deferred of each kind stands in `names`, plus 1
+    // (0 while there is none), for the kinds whose repeats change nothing.
+    size_t lastname[DEFERRED_KINDS] = {};
 };
 
-// Defers a line, with its name when given; false with `error` filled when
-// there is no memory for it.
-bool deferLine(DeferredLines& deferred, DeferredKind kind, const char* at, size_t triangles, const char* name,
-               KivError* error);
+// Defers the line of `keyword` whose keyword ends at `at`, with the name
+// it was read with (unless it repeats the last one and that changes
+// nothing); false with `error` filled when there is no memory for it.
+bool deferLine(DeferredLines& deferred, const DeferredKeyword& keyword, const char* at, size_t triangles,
+               const char* name, KivError* error);
 
-// The name a deferred g or usemtl line was read with.
+// The name a deferred line was read with.
 inline const char* deferredName(const DeferredLines& deferred, const DeferredLine& line) {
     return deferred.names + line.name;
 }
@@ -108,7 +170,8 @@ void releaseDeferred(DeferredLines& deferred);
 // What a counting pass over a stretch has counted. The counts are wide, and
 // checked against 32 bits when the merge has summed them: nothing wraps.
 struct CountState {
-    size_t vertices, normals, texcoords, triangles;
+    size_t elements[ELEMENT_KINDS];
+    size_t triangles;
 };
 
 // Counts the lines of s from s.p to s.end into `state`; defers the mtllib,
@@ -124,9 +187,9 @@ bool countLines(Scanner& s, CountState& state, DeferredLines& deferred, FaceNote
 
 // Where the filling pass stands: what the lines before have stored.
 struct FillState {
-    unsigned int vertices, normals, texcoords;  // elements stored so far
-    unsigned int triangles;                     // the next triangle's number
-    KivGroup* group;                            // current group, null when there is none
+    unsigned int elements[ELEMENT_KINDS];  // elements stored so far
+    unsigned int triangles;                // the next triangle's number
+    KivGroup* group;                       // current group, null when there is none
 };
 
 // Where the stores of elements must stop: the numbers of the first ones past
@@ -134,8 +197,15 @@ struct FillState {
 // stop at the model's trianglecount (a task's own copy of the model holds
 // its end there).
 struct FillEnds {
-    unsigned int vertices, normals, texcoords;
+    unsigned int elements[ELEMENT_KINDS];
 };
+
+// The ends of a stretch that is the whole text: the model's counts.
+inline FillEnds modelEnds(const KivModel* model) {
+    FillEnds ends;
+    for (int k = 0; k < ELEMENT_KINDS; ++k) ends.elements[k] = model->*ELEMENTS[k].count;
+    return ends;
+}
 
 // Faces whose texture coordinates or normals were dropped for an index
 // that is 0 or outside its array; the file gets one warning for them.

@@ -187,7 +187,7 @@ struct Chunk {
     DeferredLines lines;
     // From the merge: the chunk's start numbers, the group current at its
     // start, and where its shares lie.
-    unsigned int vertices, normals, texcoords, triangles;
+    unsigned int elements[ELEMENT_KINDS], triangles;
     unsigned int startgroup;
     size_t firstshare, shares;
 };
@@ -308,7 +308,7 @@ void countChunk(void* context, size_t index) {
     if (index > p.failed.load(std::memory_order_relaxed)) return;
     Scanner s{p.text, chunk.begin, chunk.end};
     chunk.notes.last = chunk.begin;
-    chunk.counts = CountState{0, 0, 0, 0};
+    chunk.counts = CountState{};
     chunk.counted = countLines(s, chunk.counts, chunk.lines, p.noting ? &chunk.notes : nullptr, &chunk.error);
     if (!chunk.counted) noteFailure(p.failed, index);
 }
@@ -351,14 +351,10 @@ bool settleGroup(const KivModel* model, KivGroup* group, unsigned int base, size
 // triangle list allocated for the triangles it counted, its count set back
 // to 0 so that the filling can append.
 bool finishCount(KivModel* model, const CountState& totals, KivError* error) {
-    if (!countHolds(model, totals.vertices, "vertices", error) ||
-        !countHolds(model, totals.normals, "normals", error) ||
-        !countHolds(model, totals.texcoords, "texture coordinates", error) ||
-        !countHolds(model, totals.triangles, "triangles", error))
-        return false;
-    model->vertexcount = static_cast<unsigned int>(totals.vertices);
-    model->normalcount = static_cast<unsigned int>(totals.normals);
-    model->texcoordcount = static_cast<unsigned int>(totals.texcoords);
+    for (int k = 0; k < ELEMENT_KINDS; ++k)
+        if (!countHolds(model, totals.elements[k], ELEMENTS[k].plural, error)) return false;
+    if (!countHolds(model, totals.triangles, "triangles", error)) return false;
+    for (int k = 0; k < ELEMENT_KINDS; ++k) model->*ELEMENTS[k].count = static_cast<unsigned int>(totals.elements[k]);
     model->trianglecount = static_cast<unsigned int>(totals.triangles);
     for (KivGroup* g = model->groups; g; g = g->next) {
         std::free(g->triangles);
@@ -433,17 +429,12 @@ void endSegment(Merge& m, size_t chunk) {
 // One deferred line carried out, `at` the triangles counted before it.
 bool carryOut(Merge& m, const Chunk& chunk, DeferredLine& line, size_t at, size_t k) {
     Pipeline& p = m.p;
-    if (line.kind == DEFERRED_LIBRARY) {
-        if (!m.counting) return true;
-        char text[TOKEN_LIMIT + 1];
-        Scanner s{p.text, line.at, p.end};
-        return useLibrary(p.model, &p.libraries, readNameArgument(s, text), m.error);
-    }
+    // The name as the chunk's counting read it.
+    const char* name = deferredName(chunk.lines, line);
+    if (line.kind == DEFERRED_LIBRARY) return !m.counting || useLibrary(p.model, &p.libraries, name, m.error);
     if (!closeSegment(m, at)) return false;
     endSegment(m, k);
     m.decided = &line.decided;
-    // The name as the chunk's counting read it.
-    const char* name = deferredName(chunk.lines, line);
     if (line.kind == DEFERRED_MATERIAL) return materialLine(p.rule, name, m.error);
     // A g line naming the current group's name changes nothing the rule
     // decides (a face would land in the same group).
@@ -461,13 +452,11 @@ bool mergeCounts(Pipeline& p, bool counting, KivError* error) {
     if (!(counting ? startCountingRule(p.rule, model, error) : startFillingRule(p.rule, model, error))) return false;
     KivGroup* first = currentGroup(p.rule);
     Merge m{p, error, counting, first, first ? first->trianglecount : 0, 0, 0, nullptr, 0};
-    CountState totals{0, 0, 0, 0};
+    CountState totals{};
     for (size_t k = 0; k < p.chunkcount; ++k) {
         Chunk& chunk = p.chunks[k];
         // Sums past 32 bits fail below, before anything uses them.
-        chunk.vertices = static_cast<unsigned int>(totals.vertices);
-        chunk.normals = static_cast<unsigned int>(totals.normals);
-        chunk.texcoords = static_cast<unsigned int>(totals.texcoords);
+        for (int e = 0; e < ELEMENT_KINDS; ++e) chunk.elements[e] = static_cast<unsigned int>(totals.elements[e]);
         chunk.triangles = static_cast<unsigned int>(totals.triangles);
         chunk.firstshare = p.sharecount;
         m.segment = totals.triangles;
@@ -479,9 +468,7 @@ bool mergeCounts(Pipeline& p, bool counting, KivError* error) {
             if (error) *error = chunk.error;
             return false;
         }
-        totals.vertices += chunk.counts.vertices;
-        totals.normals += chunk.counts.normals;
-        totals.texcoords += chunk.counts.texcoords;
+        for (int e = 0; e < ELEMENT_KINDS; ++e) totals.elements[e] += chunk.counts.elements[e];
         totals.triangles += chunk.counts.triangles;
         if (!closeSegment(m, totals.triangles)) return false;
         chunk.shares = p.sharecount - chunk.firstshare;
@@ -502,7 +489,8 @@ void fillTask(Pipeline& p, FillTask& task) {
     const Chunk& first = p.chunks[task.first];
     Scanner s{p.text, first.begin, first.end};
     Filling f = startFilling(&task.view, &s, &task.error, FillGroups{p.rule.entries, task.copies});
-    f.state = FillState{first.vertices, first.normals, first.texcoords, first.triangles, nullptr};
+    for (int k = 0; k < ELEMENT_KINDS; ++k) f.state.elements[k] = first.elements[k];
+    f.state.triangles = first.triangles;
     f.ends = task.ends;
     bool filled = true;
     for (size_t k = task.first; k < task.last && filled; ++k) {
@@ -536,7 +524,7 @@ FillTask& taskOfAll(Pipeline& p) {
     task.last = p.chunkcount;
     task.view = *p.model;
     task.copies = nullptr;
-    task.ends = FillEnds{p.model->vertexcount, p.model->normalcount, p.model->texcoordcount};
+    task.ends = modelEnds(p.model);
     return task;
 }
 
@@ -584,10 +572,10 @@ bool makeTasks(Pipeline& p, size_t taskcount) {
         }
         if (t + 1 < taskcount) {
             const Chunk& next = p.chunks[task.last];
-            task.ends = FillEnds{next.vertices, next.normals, next.texcoords};
+            for (int k = 0; k < ELEMENT_KINDS; ++k) task.ends.elements[k] = next.elements[k];
             task.view.trianglecount = next.triangles;
         } else {
-            task.ends = FillEnds{model->vertexcount, model->normalcount, model->texcoordcount};
+            task.ends = modelEnds(model);
         }
     }
     std::free(used);
@@ -600,9 +588,9 @@ bool makeTasks(Pipeline& p, size_t taskcount) {
 bool metItsCounts(const Pipeline& p, const FillTask& task) {
     const FillState& state = task.state;
     const FillEnds& ends = task.ends;
-    if (task.refused != 0 || state.vertices != ends.vertices || state.normals != ends.normals ||
-        state.texcoords != ends.texcoords || state.triangles != task.view.trianglecount)
-        return false;
+    if (task.refused != 0 || state.triangles != task.view.trianglecount) return false;
+    for (int k = 0; k < ELEMENT_KINDS; ++k)
+        if (state.elements[k] != ends.elements[k]) return false;
     for (size_t n = 0; n < p.rule.count; ++n)
         if (task.copies[n].trianglecount != task.copies[n].trianglecapacity) return false;
     return true;
@@ -610,9 +598,9 @@ bool metItsCounts(const Pipeline& p, const FillTask& task) {
 
 // The arrays back to the zeros they were allocated with.
 void clearArrays(KivModel* model) {
-    std::memset(model->vertices, 0, 3 * (size_t{model->vertexcount} + 1) * sizeof(float));
-    if (model->normals) std::memset(model->normals, 0, 3 * (size_t{model->normalcount} + 1) * sizeof(float));
-    if (model->texcoords) std::memset(model->texcoords, 0, 2 * (size_t{model->texcoordcount} + 1) * sizeof(float));
+    for (const ElementArray& row : ELEMENTS)
+        if (float* array = model->*row.array)
+            std::memset(array, 0, size_t(row.width) * (size_t{model->*row.count} + 1) * sizeof(float));
     std::memset(model->triangles, 0, size_t{model->trianglecount ? model->trianglecount : 1} * sizeof(KivTriangle));
     for (KivGroup* g = model->groups; g; g = g->next)
         if (g->triangles) std::memset(g->triangles, 0, size_t{g->trianglecapacity} * sizeof(unsigned int));
@@ -765,25 +753,20 @@ bool fillText(KivModel* model, const char* text, size_t length, KivError* error)
 }
 
 bool allocateArrays(KivModel* model, KivError* error) {
-    const auto elements = [error](unsigned int count, size_t width, const char* what) {
-        return static_cast<float*>(allocateArray(width * (static_cast<size_t>(count) + 1), sizeof(float),
-                                                 ALLOCATE_ZEROED | ALLOCATE_LARGE, "kivReadOBJ", what, error));
-    };
-    model->vertices = elements(model->vertexcount, 3, "the vertices");
-    if (!model->vertices) return false;
-    if (model->normalcount) {
-        model->normals = elements(model->normalcount, 3, "the normals");
-        if (!model->normals) return false;
-    }
-    if (model->texcoordcount) {
-        model->texcoords = elements(model->texcoordcount, 2, "the texture coordinates");
-        if (!model->texcoords) return false;
+    for (const ElementArray& row : ELEMENTS) {
+        const unsigned int count = model->*row.count;
+        if (!row.always && count == 0) continue;
+        float*& array = model->*row.array;
+        array = static_cast<float*>(allocateArray(size_t(row.width) * (size_t{count} + 1), sizeof(float),
+                                                  ALLOCATE_ZEROED | ALLOCATE_LARGE, "kivReadOBJ", row.what, error));
+        if (!array) return false;
     }
     model->triangles = static_cast<KivTriangle*>(allocateArray(model->trianglecount ? model->trianglecount : 1,
                                                                sizeof(KivTriangle), ALLOCATE_ZEROED | ALLOCATE_LARGE,
                                                                "kivReadOBJ", "the triangles", error));
     return model->triangles != nullptr;
 }
+
 ChunkedReads chunkedReadsForTests() {
     return ChunkedReads{readsSoFar.reads.exchange(0, std::memory_order_relaxed),
                         readsSoFar.counted.exchange(0, std::memory_order_relaxed),
