@@ -162,7 +162,7 @@ bool deferLine(DeferredLines& deferred, const DeferredKeyword& keyword, const ch
     const size_t offset = deferred.namebytes;
     std::memcpy(deferred.names + offset, name, bytes);
     deferred.namebytes += bytes;
-    deferred.lines[deferred.count++] = DeferredLine{keyword.kind, at, triangles, 0, offset};
+    deferred.lines[deferred.count++] = DeferredLine{keyword.kind, at, triangles, 0, NO_ENTRY, offset};
     last = offset + 1;
     return true;
 }
@@ -466,7 +466,7 @@ inline void readElement(Scanner& s, float* values, int width) {
 KIV_NOINLINE void takeDecisions(Filling& f, const char* at) {
     const DeferredLine* line = f.next;
     for (; line < f.last && line->at < at; ++line)
-        if (line->kind != DEFERRED_LIBRARY) f.state.group = fillGroup(f.groups, line->decided);
+        if (line->kind != DEFERRED_LIBRARY) f.state.group = fillGroup(f.groups, line->decided, line->copy);
     f.next = line;
 }
 

@@ -131,8 +131,11 @@ struct DeferredLine {
     const char* at;
     size_t triangles;  // triangles counted before it in the stretch
     // The group (its number in order of creation) the faces after it land
-    // in, up to the next such line, as the merge decides it.
+    // in, up to the next such line, as the merge decides it; and, in a
+    // filling in several tasks, the task's copy of it (NO_ENTRY for a group
+    // the task holds no triangles of).
     unsigned int decided;
+    unsigned int copy;
     // Where its name, as the pass read it, stands in `names`.
     size_t name;
 };
@@ -214,16 +217,24 @@ struct Dropped {
     const char* first;  // where the first such index stands, null while there is none
 };
 
-// The groups a filling stores into, by their number in order of creation:
-// a task's own copies (`copies`), or the model's own (the merge's entries).
-struct FillGroups {
-    const GroupEntry* entries;
-    KivGroup* copies;  // null: the model's groups
+// A task's copy of a group: its slice of the group's triangle list, as
+// long as the task's chunks counted for it, and the group's number.
+struct GroupCopy {
+    KivGroup group;
+    unsigned int number;
 };
 
-inline KivGroup* fillGroup(const FillGroups& groups, unsigned int number) {
-    if (number == NO_ENTRY) return nullptr;
-    return groups.copies ? groups.copies + number : groups.entries[number].group;
+// The groups a filling stores into: a task's own copies (`copies`, by the
+// lines' copy numbers), or the model's own (the merge's entries, by the
+// groups' numbers in order of creation).
+struct FillGroups {
+    const GroupEntry* entries;
+    GroupCopy* copies;  // null: the model's groups
+};
+
+inline KivGroup* fillGroup(const FillGroups& groups, unsigned int number, unsigned int copy) {
+    if (groups.copies) return copy == NO_ENTRY ? nullptr : &groups.copies[copy].group;
+    return number == NO_ENTRY ? nullptr : groups.entries[number].group;
 }
 
 // What the filling pass carries from line to line.

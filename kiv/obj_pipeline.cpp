@@ -17,8 +17,8 @@
 //      numbers summed, the arrays allocated;
 //   3. fill: each task (a run of chunks) stores from its start numbers,
 //      only inside its own ranges, each face in the group decided for it;
-//      with several tasks, each through copies of the groups whose triangle
-//      lists are its slices of the model's;
+//      with several tasks, each through copies of the groups it holds
+//      triangles of, whose triangle lists are its slices of the model's;
 //   4. finish: the usemtl lines' materials looked up in file order (their
 //      notices), every group given the material of its text, the warning
 //      for dropped families.
@@ -62,12 +62,6 @@ constexpr size_t CHUNKED_READ_BYTES = size_t{8} << 20;
 // least a chunk holds.
 constexpr size_t CHUNKS_PER_THREAD = 8;
 constexpr size_t SMALLEST_CHUNK = size_t{256} << 10;
-
-// The tasks' copies of the groups take at most this share of the text's
-// size (and at least the floor), which bounds the tasks of a file of many
-// groups.
-constexpr size_t COPIES_SHARE = 32;
-constexpr size_t COPIES_FLOOR = size_t{256} << 10;
 
 // How far back over blanks a chunk start looks for the last word before it.
 constexpr ptrdiff_t BLANK_LOOK = 4096;
@@ -189,14 +183,16 @@ struct Chunk {
     // start, and where its shares lie.
     unsigned int elements[ELEMENT_KINDS], triangles;
     unsigned int startgroup;
+    unsigned int startcopy;  // in a filling in several tasks: its task's copy of the start group
     size_t firstshare, shares;
 };
 
 // A run of chunks the filling pass takes on one thread.
 struct FillTask {
     size_t first, last;  // chunks
-    KivModel view;       // the model, its trianglecount the task's end and, with copies, its group list theirs
-    KivGroup* copies;    // the task's own groups by number in order of creation; null: the model's
+    KivModel view;       // the model, its trianglecount the task's end
+    GroupCopy* copies;   // the task's own groups; null: the model's
+    size_t copycount;
     FillEnds ends;
     bool filled;
     KivError error;
@@ -223,7 +219,7 @@ struct Pipeline {
     // in `all`.
     FillTask* tasks;
     size_t taskcount;
-    KivGroup* copies;
+    GroupCopy* copies;
     LibrariesRead libraries;  // the merge's mtllib lines, each library read once
     GroupRule rule;           // the merge's, which decides every group
     MaterialIndex materials;  // the model's, once the merge has read the libraries
@@ -497,7 +493,7 @@ void fillTask(Pipeline& p, FillTask& task) {
         const Chunk& chunk = p.chunks[k];
         s = Scanner{p.text, chunk.begin, chunk.end};
         NoteReader notes = readNotes(&chunk.notes, chunk.begin);
-        f.state.group = fillGroup(f.groups, chunk.startgroup);
+        f.state.group = fillGroup(f.groups, chunk.startgroup, chunk.startcopy);
         f.next = chunk.lines.lines;
         f.last = chunk.lines.lines + chunk.lines.count;
         filled = fillLines(f, s, notes);
@@ -528,71 +524,83 @@ FillTask& taskOfAll(Pipeline& p) {
     return task;
 }
 
-// The tasks' own copies of the groups, each copy's triangle list the task's
-// slice of the group's list, as long as the task's chunks counted for it.
-// False when there is no memory for them.
-bool makeTasks(Pipeline& p, size_t taskcount) {
+// Where a group's triangles of the tasks made so far end in its list, and
+// its copy in the task being made.
+struct GroupSlice {
+    size_t used;
+    unsigned int copy;
+};
+
+// A task a chunk, each with its own copies of the groups its chunks hold
+// triangles of (one a share at most), each copy's triangle list the task's
+// slice of the group's list, as long as the task's chunks counted for it;
+// every deferred line and chunk start of the task given its copy. False
+// when there is no memory for them.
+bool makeTasks(Pipeline& p) {
     KivModel* model = p.model;
-    const size_t groups = p.rule.count;
+    const size_t taskcount = p.chunkcount;
     p.tasks = static_cast<FillTask*>(
         allocateArray(taskcount, sizeof(FillTask), ALLOCATE_ZEROED, "kivReadOBJ", "the filling tasks", nullptr));
-    p.copies = static_cast<KivGroup*>(allocateArray(taskcount * groups, sizeof(KivGroup), ALLOCATE_ZEROED, "kivReadOBJ",
-                                                    "the tasks' groups", nullptr));
-    size_t* used = static_cast<size_t*>(
-        allocateArray(groups, sizeof(size_t), ALLOCATE_ZEROED, "kivReadOBJ", "the groups' slices", nullptr));
-    if (!p.tasks || !p.copies || !used) {
-        std::free(used);
+    p.copies = static_cast<GroupCopy*>(allocateArray(p.sharecount ? p.sharecount : 1, sizeof(GroupCopy), 0,
+                                                     "kivReadOBJ", "the tasks' groups", nullptr));
+    GroupSlice* slices = static_cast<GroupSlice*>(
+        allocateArray(p.rule.count, sizeof(GroupSlice), 0, "kivReadOBJ", "the groups' slices", nullptr));
+    if (!p.tasks || !p.copies || !slices) {
+        std::free(slices);
         return false;
     }
+    for (size_t n = 0; n < p.rule.count; ++n) slices[n] = GroupSlice{0, NO_ENTRY};
+    const auto copyOf = [&](unsigned int group) { return group == NO_ENTRY ? NO_ENTRY : slices[group].copy; };
     p.taskcount = taskcount;
+    GroupCopy* copies = p.copies;
     for (size_t t = 0; t < taskcount; ++t) {
         FillTask& task = p.tasks[t];
-        task.first = p.chunkcount * t / taskcount;
-        task.last = p.chunkcount * (t + 1) / taskcount;
+        task.first = t;
+        task.last = t + 1;
         task.view = *model;
-        task.copies = p.copies + t * groups;
-        // The list runs from the group made last to the first made.
-        task.view.groups = task.copies + groups - 1;
-        for (size_t n = 0; n < groups; ++n) {
-            const KivGroup* real = p.rule.entries[n].group;
-            task.copies[n] = KivGroup{real->name,
-                                      0,
-                                      real->triangles ? real->triangles + used[n] : nullptr,
-                                      0,
-                                      n > 0 ? &task.copies[n - 1] : nullptr,
-                                      0};
-        }
-        for (size_t k = task.first; k < task.last; ++k) {
-            const Chunk& chunk = p.chunks[k];
-            for (size_t i = 0; i < chunk.shares; ++i) {
-                const Share& share = p.shares[chunk.firstshare + i];
-                task.copies[share.group].trianglecapacity += share.triangles;
-                used[share.group] += share.triangles;
+        task.view.groups = nullptr;
+        task.copies = copies;
+        Chunk& chunk = p.chunks[t];
+        for (size_t i = 0; i < chunk.shares; ++i) {
+            const Share& share = p.shares[chunk.firstshare + i];
+            GroupSlice& slice = slices[share.group];
+            if (slice.copy == NO_ENTRY) {
+                const KivGroup* real = p.rule.entries[share.group].group;
+                slice.copy = static_cast<unsigned int>(task.copycount++);
+                task.copies[slice.copy] = GroupCopy{
+                    KivGroup{real->name, 0, real->triangles ? real->triangles + slice.used : nullptr, 0, nullptr, 0},
+                    share.group};
             }
+            task.copies[slice.copy].group.trianglecapacity += share.triangles;
+            slice.used += share.triangles;
         }
+        chunk.startcopy = copyOf(chunk.startgroup);
+        for (size_t i = 0; i < chunk.lines.count; ++i) chunk.lines.lines[i].copy = copyOf(chunk.lines.lines[i].decided);
+        for (size_t c = 0; c < task.copycount; ++c) slices[task.copies[c].number].copy = NO_ENTRY;
+        copies += task.copycount;
         if (t + 1 < taskcount) {
-            const Chunk& next = p.chunks[task.last];
+            const Chunk& next = p.chunks[t + 1];
             for (int k = 0; k < ELEMENT_KINDS; ++k) task.ends.elements[k] = next.elements[k];
             task.view.trianglecount = next.triangles;
         } else {
             task.ends = modelEnds(model);
         }
     }
-    std::free(used);
+    std::free(slices);
     return true;
 }
 
 // Whether the task met exactly what its chunks counted, so that it stored
 // what one task over the whole text stores there and the task after it
 // began where that one would have.
-bool metItsCounts(const Pipeline& p, const FillTask& task) {
+bool metItsCounts(const FillTask& task) {
     const FillState& state = task.state;
     const FillEnds& ends = task.ends;
     if (task.refused != 0 || state.triangles != task.view.trianglecount) return false;
     for (int k = 0; k < ELEMENT_KINDS; ++k)
         if (state.elements[k] != ends.elements[k]) return false;
-    for (size_t n = 0; n < p.rule.count; ++n)
-        if (task.copies[n].trianglecount != task.copies[n].trianglecapacity) return false;
+    for (size_t c = 0; c < task.copycount; ++c)
+        if (task.copies[c].group.trianglecount != task.copies[c].group.trianglecapacity) return false;
     return true;
 }
 
@@ -610,8 +618,9 @@ void clearArrays(KivModel* model) {
 // for the whole filling (the last one, or the one that failed) is returned;
 // null where the tasks cannot be shown to agree with one task over the
 // whole text (the arrays are then cleared for it).
-const FillTask* fillInTasks(Pipeline& p, unsigned int threads, size_t taskcount) {
-    if (!makeTasks(p, taskcount)) return nullptr;
+const FillTask* fillInTasks(Pipeline& p, unsigned int threads) {
+    if (!makeTasks(p)) return nullptr;
+    const size_t taskcount = p.taskcount;
     p.failed.store(SIZE_MAX, std::memory_order_relaxed);
     runOnThreads(threads, taskcount, fillTaskAt, &p);
     for (size_t t = 0; t < taskcount; ++t) {
@@ -619,13 +628,13 @@ const FillTask* fillInTasks(Pipeline& p, unsigned int threads, size_t taskcount)
         // A failure is the read's when the task began and went on as the
         // one task over the whole text: the lines before it are all met.
         if (!task.filled && task.error.status != 0 && task.refused == 0) return &task;
-        if (!task.filled || !metItsCounts(p, task)) break;
+        if (!task.filled || !metItsCounts(task)) break;
         if (t + 1 == taskcount) {
-            for (size_t n = 0; n < p.rule.count; ++n) {
-                unsigned int count = 0;
-                for (size_t u = 0; u < taskcount; ++u) count += p.tasks[u].copies[n].trianglecount;
-                p.rule.entries[n].group->trianglecount = count;
-            }
+            for (size_t u = 0; u < taskcount; ++u)
+                for (size_t c = 0; c < p.tasks[u].copycount; ++c) {
+                    const GroupCopy& copy = p.tasks[u].copies[c];
+                    p.rule.entries[copy.number].group->trianglecount += copy.group.trianglecount;
+                }
             Dropped& dropped = p.all.dropped;
             dropped = Dropped{0, 0, nullptr};
             for (size_t u = 0; u < taskcount; ++u) {
@@ -647,11 +656,8 @@ const FillTask* fillInTasks(Pipeline& p, unsigned int threads, size_t taskcount)
 // records find memory, else, or where the tasks disagree, as one task over
 // the whole text on this thread. Returns the task that stands for it.
 const FillTask& fillChunks(Pipeline& p, unsigned int threads) {
-    const size_t groups = p.rule.count;
-    const size_t budget = std::max(COPIES_FLOOR, static_cast<size_t>(p.end - p.text) / COPIES_SHARE);
-    const size_t taskcount = std::min(p.chunkcount, budget / (groups * sizeof(KivGroup)));
-    if (taskcount >= 2 && p.shared) {
-        const FillTask* stands = fillInTasks(p, threads, taskcount);
+    if (p.chunkcount >= 2 && p.shared) {
+        const FillTask* stands = fillInTasks(p, threads);
         if (stands) {
             countIn(readsSoFar.filledinchunks);
             return *stands;
