@@ -63,12 +63,12 @@ bool listGroups(GroupRule& rule, KivModel* model, KivError* error) {
     return true;
 }
 
-// A group made where the rule makes one: in the counting pass a new one at
-// the head of the list, in the filling pass the next one the counting pass
-// made when it has that name. *entry is NO_ENTRY when there is none.
+// A group made where the rule makes one: counting, a new one at the head
+// of the list; for the second pass, the next one that the counting made,
+// when it has that name. *entry is NO_ENTRY when there is none.
 bool makeEntry(GroupRule& rule, const char* name, uint32_t hash, uint32_t* entry, KivError* error) {
     *entry = NO_ENTRY;
-    if (rule.filling) {
+    if (rule.secondpass) {
         if (rule.made == rule.count || std::strcmp(nameOf(rule, static_cast<uint32_t>(rule.made)), name) != 0)
             return true;
         if (!indexName(rule, static_cast<uint32_t>(rule.made), error)) return false;
@@ -133,9 +133,9 @@ bool startCountingRule(GroupRule& rule, KivModel* model, KivError* error) {
     return true;
 }
 
-bool startFillingRule(GroupRule& rule, KivModel* model, KivError* error) {
+bool startSecondPassRule(GroupRule& rule, KivModel* model, KivError* error) {
     rule = GroupRule();
-    rule.filling = true;
+    rule.secondpass = true;
     if (!listGroups(rule, model, error)) return false;
     size_t first = 0;
     while (first < rule.count && std::strcmp(nameOf(rule, static_cast<uint32_t>(first)), "default") != 0) ++first;
@@ -151,8 +151,8 @@ bool groupLine(GroupRule& rule, const char* name, KivError* error) {
     const uint32_t hash = hashBytes(name, std::strlen(name));
     uint32_t entry = namedEntry(rule, name, hash);
     if (entry == NO_ENTRY && !makeEntry(rule, name, hash, &entry, error)) return false;
-    // Meeting again, a group the counting did not make: the current one
-    // stays.
+    // For the second pass, a group the counting did not make: the current
+    // one stays.
     if (entry != NO_ENTRY) becomeCurrent(rule, entry);
     return true;
 }
@@ -175,7 +175,7 @@ bool decideFace(GroupRule& rule, KivError* error) {
         if (entry == NO_ENTRY) {
             if (!makeEntry(rule, name, current.namehash, &entry, error)) return false;
             if (entry == NO_ENTRY) {
-                // As for a g line the counting pass did not see.
+                // As for a g line naming a group the counting did not make.
                 rule.settled = true;
                 return true;
             }

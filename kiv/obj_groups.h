@@ -50,12 +50,12 @@ struct MaterialTexts {
 
 struct GroupRule {
     KivModel* model = nullptr;
-    // Meeting again the groups a counting made (kivSecondPass): each taken
-    // in the order the counting made them where the rule makes one.
-    bool filling = false;
+    // The second pass (kivSecondPass) meets again the groups a counting
+    // made: each taken in the order they were made where the rule makes one.
+    bool secondpass = false;
     GroupEntry* entries = nullptr;  // in order of creation
     size_t count = 0, capacity = 0;
-    size_t made = 0;    // meeting again: entries made so far
+    size_t made = 0;    // the second pass: entries made so far
     HashIndex names;    // the most recently made entry of a name
     HashIndex holding;  // the entry of a name holding triangles under a text
     MaterialTexts texts;
@@ -65,15 +65,15 @@ struct GroupRule {
     bool settled = false;
 };
 
-// The rule of a counting pass over `model` as it is: its groups (all held
+// The rule of a counting over `model` as it is: its groups (all held
 // as made before the text), "default" found or made and current. False
 // with `error` filled when memory runs out.
 bool startCountingRule(GroupRule& rule, KivModel* model, KivError* error);
 
-// The rule that meets again the groups a counting made in `model`: made
-// again from the first to the first one named "default", which is current
+// The rule of the second pass, which meets again the groups a counting made
+// in `model`: made again from the first to the first one named "default", which is current
 // (none when there is no such group).
-bool startFillingRule(GroupRule& rule, KivModel* model, KivError* error);
+bool startSecondPassRule(GroupRule& rule, KivModel* model, KivError* error);
 
 // A g line naming `name`, a usemtl line of text `text`, a face: the current
 // group as the rule gives it. False with `error` filled when memory runs

@@ -445,7 +445,7 @@ bool carryOut(Merge& m, const Chunk& chunk, DeferredLine& line, size_t at, size_
 // that pass fails.
 bool mergeCounts(Pipeline& p, bool counting, KivError* error) {
     KivModel* model = p.model;
-    if (!(counting ? startCountingRule(p.rule, model, error) : startFillingRule(p.rule, model, error))) return false;
+    if (!(counting ? startCountingRule(p.rule, model, error) : startSecondPassRule(p.rule, model, error))) return false;
     KivGroup* first = currentGroup(p.rule);
     Merge m{p, error, counting, first, first ? first->trianglecount : 0, 0, 0, nullptr, 0};
     CountState totals{};

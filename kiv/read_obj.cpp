@@ -37,6 +37,9 @@
 //             corner form: read by the fast paths of face_lines.h.
 //   refused   an element or triangle that found no place inside a stretch's
 //             ranges (the passes disagree on a malformed line), not stored.
+//   room      space in a block for what is to be added (roomFor in
+//             allocate.h grows a block that doubles as it fills), or in a
+//             stretch's ranges for what is to be stored.
 //   told from two looks  a keyword of one or two characters recognised from
 //             the bytes after it, without walking the token.
 #include <cstring>
