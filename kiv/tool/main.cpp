@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../platform.h"
 #include "kivtool.h"
-#include "system.h"
 
 namespace {
 
@@ -91,9 +91,9 @@ unsigned int modeOf(const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int systemArgc, char** systemArgv) {
-    binaryStandardStreams();
+    kiv::internal::binaryStandardStreams();
     // The words as UTF-8, the form the library takes its paths in.
-    std::vector<std::string> words = commandLineWords(systemArgc, systemArgv);
+    std::vector<std::string> words = kiv::internal::commandLineWords(systemArgc, systemArgv);
     std::vector<char*> wordPointers;
     for (std::string& word : words) wordPointers.push_back(&word[0]);
     wordPointers.push_back(nullptr);
