@@ -15,13 +15,11 @@
 
 #include "kiv/platform.h"
 
-using kiv::internal::OpenFile;
-
 namespace {
 
 // A pipe's reading end as the platform layer reads it: readFile takes up an
 // interrupted read and counts a closed writing end as the end.
-OpenFile pipeEnd(intptr_t handle) { return OpenFile{handle, false, 0}; }
+kiv::internal::OpenFile pipeEnd(intptr_t handle) { return kiv::internal::OpenFile{handle, false, 0}; }
 
 }  // namespace
 
@@ -52,7 +50,7 @@ void appendWord(std::wstring& line, const std::wstring& word) {
     line += L'"';
 }
 
-void drain(OpenFile pipe, std::string* text) {
+void drain(kiv::internal::OpenFile pipe, std::string* text) {
     char buffer[65536];
     ptrdiff_t got;
     while ((got = kiv::internal::readFile(pipe, buffer, sizeof buffer)) > 0)
@@ -133,7 +131,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     // Both streams are drained together, so a child that fills one pipe
     // while the other is being read cannot stall.
     pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    OpenFile ends[2] = {pipeEnd(outPipe[0]), pipeEnd(errPipe[0])};
+    kiv::internal::OpenFile ends[2] = {pipeEnd(outPipe[0]), pipeEnd(errPipe[0])};
     std::string* texts[2] = {&result.out, &result.err};
     int streamsOpen = 2;
     while (streamsOpen > 0) {
