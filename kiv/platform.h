@@ -98,11 +98,20 @@ void adviseHugePages(void* block, size_t bytes, size_t hugePage);
 // container's cpuset leave it), else all the machine has; at least 1.
 unsigned int usableProcessors();
 
+// At most this many helper threads at once.
+constexpr unsigned int MOST_HELPERS = 255;
+
 // Runs run(argument) on up to `helpers` new threads and on the calling
 // thread, and returns when all have returned: the number of helpers that
 // started (a thread that cannot be started is no failure: the others do its
-// share). At most 255 helpers.
+// share). At most MOST_HELPERS helpers.
 unsigned int runWithHelpers(unsigned int helpers, void (*run)(void* argument), void* argument);
+
+// What a helper thread of runWithHelpers runs, for the systems' files.
+struct HelperTask {
+    void (*run)(void* argument);
+    void* argument;
+};
 
 // ===========================================================================
 // What only the programs use. The library never calls these: they take and

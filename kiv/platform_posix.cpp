@@ -21,19 +21,6 @@
 
 namespace kiv::internal {
 
-namespace {
-
-// At most this many helper threads at once.
-constexpr unsigned int MOST_HELPERS = 255;
-
-// What a helper thread runs.
-struct Task {
-    void (*run)(void* argument);
-    void* argument;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The guard of the library's mappings
 // ---------------------------------------------------------------------------
@@ -337,7 +324,7 @@ namespace {
 constexpr size_t HELPER_STACK_BYTES = size_t{1} << 20;
 
 void* runTask(void* task) {
-    static_cast<Task*>(task)->run(static_cast<Task*>(task)->argument);
+    static_cast<HelperTask*>(task)->run(static_cast<HelperTask*>(task)->argument);
     return nullptr;
 }
 
@@ -346,7 +333,7 @@ void* runTask(void* task) {
 // Threads are started with pthread_create, whose failure is a result: a
 // std::thread that cannot start throws, and the library has no exceptions.
 unsigned int runWithHelpers(unsigned int helpers, void (*run)(void* argument), void* argument) {
-    Task task{run, argument};
+    HelperTask task{run, argument};
     if (helpers > MOST_HELPERS) helpers = MOST_HELPERS;
     pthread_t threads[MOST_HELPERS];
     unsigned int started = 0;

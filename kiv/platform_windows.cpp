@@ -23,19 +23,6 @@
 
 namespace kiv::internal {
 
-namespace {
-
-// At most this many helper threads at once.
-constexpr unsigned int MOST_HELPERS = 255;
-
-// What a helper thread runs.
-struct Task {
-    void (*run)(void* argument);
-    void* argument;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // UTF-8 and wide characters
 // ---------------------------------------------------------------------------
@@ -183,7 +170,7 @@ unsigned int usableProcessors() {
 namespace {
 
 unsigned __stdcall runTask(void* task) {
-    static_cast<Task*>(task)->run(static_cast<Task*>(task)->argument);
+    static_cast<HelperTask*>(task)->run(static_cast<HelperTask*>(task)->argument);
     return 0;
 }
 
@@ -192,7 +179,7 @@ unsigned __stdcall runTask(void* task) {
 // _beginthreadex, not CreateThread, so that the C runtime is set up for the
 // thread; its failure is a result (a std::thread that cannot start throws).
 unsigned int runWithHelpers(unsigned int helpers, void (*run)(void* argument), void* argument) {
-    Task task{run, argument};
+    HelperTask task{run, argument};
     if (helpers > MOST_HELPERS) helpers = MOST_HELPERS;
     HANDLE threads[MOST_HELPERS];
     unsigned int started = 0;
