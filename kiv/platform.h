@@ -6,11 +6,12 @@
 // one.
 //
 // The one place that knows an operating system. This header is the whole
-// interface and names no system; platform.cpp holds what every system
-// shares, and each system has one file of its own that defines the rest:
-// platform_posix.cpp, platform_windows.cpp, and platform_standard.cpp, the
-// standard C++ form for a system with no file of its own and the template
-// of a new one. kiv/CMakeLists.txt picks the file for the target system.
+// interface and includes no system's headers; platform.cpp holds what every
+// system shares, and each system has one file of its own that defines the
+// rest: platform_posix.cpp, platform_windows.cpp, and platform_standard.cpp,
+// the standard C++ form for a system with no file of its own and the
+// template of a new one. kiv/CMakeLists.txt picks the file for the target
+// system.
 //
 // Paths are UTF-8 (Windows gets them as wide characters). None of this is on
 // a hot path. Internal: nothing here is exported from a shared library, and
