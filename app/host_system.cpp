@@ -1,14 +1,9 @@
+// The application's own part of the host system: on X, the watch of the
+// program's two windows. Everything else of the system is the library's
+// platform layer (kiv/platform.h).
 #include "host_system.h"
 
 #include <cstdio>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#elif defined(__linux__) || defined(__unix__)
-#include <unistd.h>
-#endif
 
 #if defined(__unix__) && !defined(__APPLE__)
 #define TARNOWEL_X11 1
@@ -16,61 +11,8 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <unistd.h>
 #endif
-
-namespace {
-
-std::string directoryOf(const std::string& path) {
-    std::string::size_type end = std::string::npos;
-    for (std::string::size_type i = 0; i < path.size(); ++i) {
-        if (isPathSeparator(path[i])) end = i;
-    }
-    if (end == std::string::npos) return std::string();
-    if (end == 0) return path.substr(0, 1);
-    return path.substr(0, end);
-}
-
-}  // namespace
-
-void writeLinesAsTheyAre() {
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-}
-
-char pathSeparator() {
-#if defined(_WIN32)
-    return '\\';
-#else
-    return '/';
-#endif
-}
-
-bool isPathSeparator(char c) {
-#if defined(_WIN32)
-    if (c == '\\') return true;
-#endif
-    return c == '/';
-}
-
-std::string executableDirectory(const char* argv0) {
-#if defined(_WIN32)
-    wchar_t wide[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, wide, sizeof wide / sizeof wide[0]);
-    if (length > 0 && length < sizeof wide / sizeof wide[0]) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        std::string path(static_cast<std::string::size_type>(bytes), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), &path[0], bytes, nullptr, nullptr);
-        return directoryOf(path);
-    }
-#elif defined(__linux__)
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length > 0 && static_cast<size_t>(length) < sizeof path) return directoryOf(std::string(path, length));
-#endif
-    return argv0 ? directoryOf(argv0) : std::string();
-}
 
 #if defined(TARNOWEL_X11)
 

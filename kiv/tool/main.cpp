@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../platform.h"
 #include "kivtool.h"
-#include "system.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ int usageError(const CLI::App& app, const std::string& reason) {
 }  // namespace
 
 int main(int systemArgc, char** systemArgv) {
-    binaryStandardStreams();
+    kiv::internal::binaryStandardStreams();
     // The words as UTF-8, the form the library takes its paths in.
-    std::vector<std::string> words = commandLineWords(systemArgc, systemArgv);
+    std::vector<std::string> words = kiv::internal::commandLineWords(systemArgc, systemArgv);
     std::vector<char*> wordPointers;
     for (std::string& word : words) wordPointers.push_back(&word[0]);
     wordPointers.push_back(nullptr);

@@ -17,8 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../platform.h"
 #include "kivtool.h"
-#include "system.h"
+
+// Files, renames, processes and signals: the library's platform layer.
+using namespace kiv::internal;
 
 namespace {
 

@@ -13,16 +13,18 @@
 
 #include <cstdlib>
 
-#ifdef _WIN32
+#include "kiv/platform.h"
+
 namespace {
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], length);
-    return result;
-}
+// A pipe's reading end as the platform layer reads it: readFile takes up an
+// interrupted read and counts a closed writing end as the end.
+kiv::internal::OpenFile pipeEnd(intptr_t handle) { return kiv::internal::OpenFile{handle, false, 0}; }
+
+}  // namespace
+
+#ifdef _WIN32
+namespace {
 
 // One word of a command line as the C runtime's argument parser splits it:
 // quoted when it holds a space, a tab or a quote or is empty, with the
@@ -48,11 +50,12 @@ void appendWord(std::wstring& line, const std::wstring& word) {
     line += L'"';
 }
 
-void drain(HANDLE pipe, std::string* text) {
+void drain(kiv::internal::OpenFile pipe, std::string* text) {
     char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text->append(buffer, got);
-    CloseHandle(pipe);
+    ptrdiff_t got;
+    while ((got = kiv::internal::readFile(pipe, buffer, sizeof buffer)) > 0)
+        text->append(buffer, static_cast<size_t>(got));
+    kiv::internal::closeFile(&pipe);
 }
 
 }  // namespace
@@ -78,8 +81,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
     std::wstring line;
-    for (const std::string& word : argv) appendWord(line, wide(word));
-    std::wstring where = wide(directory);
+    for (const std::string& word : argv) appendWord(line, kiv::internal::wideText(word));
+    std::wstring where = kiv::internal::wideText(directory);
     PROCESS_INFORMATION process{};
     BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
                                   where.empty() ? nullptr : where.c_str(), &startup, &process);
@@ -88,8 +91,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
     // Both streams are drained together, so a child that fills one pipe
     // while the other is being read cannot stall.
-    std::thread errors(drain, errRead, &result.err);
-    drain(outRead, &result.out);
+    std::thread errors(drain, pipeEnd(reinterpret_cast<intptr_t>(errRead)), &result.err);
+    drain(pipeEnd(reinterpret_cast<intptr_t>(outRead)), &result.out);
     errors.join();
     if (!started) {
         result.status = 127;
@@ -128,6 +131,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     // Both streams are drained together, so a child that fills one pipe
     // while the other is being read cannot stall.
     pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    kiv::internal::OpenFile ends[2] = {pipeEnd(outPipe[0]), pipeEnd(errPipe[0])};
     std::string* texts[2] = {&result.out, &result.err};
     int streamsOpen = 2;
     while (streamsOpen > 0) {
@@ -135,11 +139,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         for (int i = 0; i < 2; ++i) {
             if (streams[i].fd < 0 || !(streams[i].revents & (POLLIN | POLLHUP))) continue;
             char buffer[65536];
-            ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+            const ptrdiff_t got = kiv::internal::readFile(ends[i], buffer, sizeof buffer);
             if (got > 0) {
                 texts[i]->append(buffer, static_cast<size_t>(got));
             } else {
-                close(streams[i].fd);
+                kiv::internal::closeFile(&ends[i]);
                 streams[i].fd = -1;
                 --streamsOpen;
             }
