@@ -25,23 +25,38 @@ BUILD_PACKAGES=(cmake ninja-build g++ freeglut3-dev libglu1-mesa-dev libgl1-mesa
 # The packages the tests and the headless demo need besides.
 X_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 
-# start_xvfb: starts an Xvfb on a free display number and exports DISPLAY;
-# the server is stopped when the calling shell exits.
+# start_xvfb: starts an Xvfb of this shell's own and exports DISPLAY; the
+# server is stopped (stop_xvfb) when the calling shell exits. The server
+# picks a free display itself and names it (-displayfd) once it accepts
+# clients: a number probed beforehand may be taken by another run's server
+# in the meantime, which would then be the one we talked to.
 start_xvfb() {
-    local n=${XVFB_FIRST_DISPLAY:-90}
-    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-    Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    local named n i
+    named=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$named" >/dev/null 2>&1 &
     XVFB_PID=$!
-    trap 'kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null' EXIT
-    export DISPLAY=":${n}"
-    local i
+    trap stop_xvfb EXIT
+    # The number is complete once its line ends.
     for i in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+        if read -r n <"$named"; then
+            rm -f "$named"
+            export DISPLAY=":${n}"
+            return 0
+        fi
         kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.1
     done
-    echo "Xvfb did not start on :${n}" >&2
+    rm -f "$named"
+    echo "Xvfb did not start" >&2
     return 1
+}
+
+# stop_xvfb: ends the server start_xvfb started.
+stop_xvfb() {
+    [ -n "${XVFB_PID:-}" ] || return 0
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
 }
 
 # configure_and_build DIR [CMAKE ARGS...]: a build from scratch in DIR.
@@ -78,6 +93,40 @@ build_fuzz_targets() {
     cmake --build "$dir" -j "$(nproc)" --target "${FUZZ_TARGETS[@]/#/fuzz_}"
 }
 
+# stage NAME: the test command's stage NAME begins and the one before it
+# ends; stage_times prints how long each took.
+STAGE_NAMES=()
+STAGE_SECONDS=()
+STAGE=
+stage() {
+    stage_ended
+    STAGE=$1
+    STAGE_STARTED=$SECONDS
+}
+stage_ended() {
+    [ -n "$STAGE" ] || return 0
+    STAGE_NAMES+=("$STAGE")
+    STAGE_SECONDS+=($((SECONDS - STAGE_STARTED)))
+    STAGE=
+}
+
+# stage_times: a table of the stages run so far and their seconds, the last
+# one marked when the shell ends with a failure (for an EXIT trap; the exit
+# status stays the caller's).
+stage_times() {
+    local status=$? i total=0 mark
+    stage_ended
+    [ ${#STAGE_NAMES[@]} -gt 0 ] || return 0
+    echo "Stage times (seconds):"
+    for i in "${!STAGE_NAMES[@]}"; do
+        mark=""
+        [ "$status" -ne 0 ] && [ "$i" -eq $((${#STAGE_NAMES[@]} - 1)) ] && mark="  FAILED"
+        printf '  %-28s %5d%s\n' "${STAGE_NAMES[$i]}" "${STAGE_SECONDS[$i]}" "$mark"
+        total=$((total + STAGE_SECONDS[i]))
+    done
+    printf '  %-28s %5d\n' total "$total"
+}
+
 # The formatter the test command checks the sources with.
 FORMAT_PACKAGES=(clang-format)
 
@@ -99,9 +148,11 @@ check_format() {
 }
 
 # FUZZ_TARGETS: target names; each starts from fuzz/corpus/NAME and
-# fuzz/NAME.dict, or from those of the input kind FUZZ_INPUTS names for it.
+# fuzz/NAME.dict, or from those of the input kind FUZZ_INPUTS names for it
+# (fuzz_inputs TARGET prints which).
 FUZZ_TARGETS=(obj obj_chunks mtl ppm)
 declare -A FUZZ_INPUTS=([obj_chunks]=obj)
+fuzz_inputs() { echo "${FUZZ_INPUTS[$1]:-$1}"; }
 
 # run_fuzz_briefly DIR SECONDS: runs every fuzz target in parallel for SECONDS
 # each, from a scratch copy of the committed corpus (which stays as it is).
@@ -113,7 +164,8 @@ run_fuzz_briefly() {
     rm -rf "$work"
     local pids=()
     for target in "${FUZZ_TARGETS[@]}"; do
-        local inputs=${FUZZ_INPUTS[$target]:-$target}
+        local inputs
+        inputs=$(fuzz_inputs "$target")
         mkdir -p "$work/$target/corpus" "$work/$target/findings"
         "$dir/fuzz_$target" "$work/$target/corpus" "fuzz/corpus/$inputs" \
             -dict="fuzz/$inputs.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -44,7 +44,7 @@ export TARNOWEL_MODELS_DIR=$top/build-shots/models
 # The X server and the scratch directory $WORK, both gone with the program
 # when the script ends.
 APP_PID=
-XVFB_FIRST_DISPLAY=${XVFB_FIRST_DISPLAY:-170} e2e_xvfb
+e2e_xvfb
 
 # The main window; the panel's corner in it is (PANEL_X, PANEL_Y), and panel
 # coordinates are the panel's own.

@@ -14,8 +14,8 @@
 # must not grow from the first measured checkpoint to the last, and the
 # program must not die.
 #
-#   long_session_soak.sh [COMMANDS]   (default 24000, 8000 in a sanitizer
-#                                      build; e.g. 200000 by hand)
+#   long_session_soak.sh [COMMANDS]   (default 24000, a few hundred in a
+#                                      sanitizer build; e.g. 200000 by hand)
 #
 # SOAK_CHECKPOINTS=FILE keeps every checkpoint, warm-up included, one line
 # "commands blocks bytes rss_kb" each, for a look at the trend.
@@ -35,13 +35,20 @@ export TARNOWEL_MODELS_DIR=${TARNOWEL_MODELS_DIR:-$(dirname "$TARNOWEL_BINARY")/
 . "$root/tests/e2e/lib/tarnowel.sh"
 
 # A program built with AddressSanitizer runs several times slower and brings
-# its own allocator, beside which the counter cannot stand: that build runs a
-# shorter session, counts nothing and leaves leaks to the sanitizer's check
-# at exit (which changes the exit status).
+# its own allocator, beside which the counter cannot stand: that build counts
+# nothing and leaves leaks to the sanitizer's check at exit (which changes
+# the exit status). A leak shows there whatever the session's length, so it
+# runs a short one: eight rounds of fifty commands and the menu choices,
+# every model read once, every kind of command sent.
 sanitized=0
 grep -qa __asan_init "$TARNOWEL_BINARY" && sanitized=1
-if [ "$sanitized" -eq 1 ]; then commands=${1:-8000}; else commands=${1:-24000}; fi
-batch=800
+if [ "$sanitized" -eq 1 ]; then
+    commands=${1:-400}
+    batch=50
+else
+    commands=${1:-24000}
+    batch=800
+fi
 checkpoint_rounds=2
 # Bounds on the fitted growth per thousand commands (a command is one key,
 # click or menu choice). The driver's caches still fill now and then after

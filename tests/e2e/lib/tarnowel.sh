@@ -20,7 +20,7 @@ fail() {
 
 e2e_cleanup() {
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    stop_xvfb
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
     return 0
 }
@@ -29,7 +29,7 @@ e2e_cleanup() {
 # both ended with the program when the script exits.
 e2e_xvfb() {
     WORK=$(mktemp -d)
-    XVFB_FIRST_DISPLAY=${XVFB_FIRST_DISPLAY:-160} start_xvfb || fail "no X server"
+    start_xvfb || fail "no X server"
     trap e2e_cleanup EXIT
 }
 
