@@ -221,15 +221,19 @@ void indexMaterials(MaterialIndex& materials, const KivModel* model) {
     materials.indexed = true;
 }
 
-unsigned int findMaterial(const MaterialIndex& materials, const KivModel* model, const char* name, bool report) {
+uint32_t lookUpMaterial(const MaterialIndex& materials, const KivModel* model, const char* name) {
     if (!materials.indexed) {
         for (unsigned int i = 0; i < model->materialcount; ++i)
             if (std::strcmp(model->materials[i].name, name) == 0) return i;
-    } else {
-        const uint32_t found = findEntry(materials.index, hashBytes(name, std::strlen(name)),
-                                         [&](uint32_t e) { return std::strcmp(model->materials[e].name, name) == 0; });
-        if (found != NO_ENTRY) return found;
+        return NO_ENTRY;
     }
+    return findEntry(materials.index, hashBytes(name, std::strlen(name)),
+                     [&](uint32_t e) { return std::strcmp(model->materials[e].name, name) == 0; });
+}
+
+unsigned int findMaterial(const MaterialIndex& materials, const KivModel* model, const char* name, bool report) {
+    const uint32_t found = lookUpMaterial(materials, model, name);
+    if (found != NO_ENTRY) return found;
     if (report) reportMissingMaterial(name);
     return 0;
 }

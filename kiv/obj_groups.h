@@ -105,6 +105,9 @@ struct MaterialIndex {
 
 void indexMaterials(MaterialIndex& materials, const KivModel* model);
 
+// The first material named `name`, or NO_ENTRY.
+uint32_t lookUpMaterial(const MaterialIndex& materials, const KivModel* model, const char* name);
+
 // kivFindMaterial's answer: the first material named `name`, or 0 and, when
 // `report`, its notice for a name the model does not hold.
 unsigned int findMaterial(const MaterialIndex& materials, const KivModel* model, const char* name, bool report);

@@ -162,7 +162,7 @@ bool deferLine(DeferredLines& deferred, const DeferredKeyword& keyword, const ch
     const size_t offset = deferred.namebytes;
     std::memcpy(deferred.names + offset, name, bytes);
     deferred.namebytes += bytes;
-    deferred.lines[deferred.count++] = DeferredLine{keyword.kind, at, triangles, 0, NO_ENTRY, offset};
+    deferred.lines[deferred.count++] = DeferredLine{keyword.kind, NO_TEXT, at, triangles, 0, NO_ENTRY, offset};
     last = offset + 1;
     return true;
 }

@@ -128,6 +128,8 @@ inline const char* readNameBy(Span (*rule)(const char*, size_t), Scanner& s, cha
 // ends.
 struct DeferredLine {
     DeferredKind kind;
+    // A usemtl line: the number of its material text, as the merge finds it.
+    unsigned int text;
     const char* at;
     size_t triangles;  // triangles counted before it in the stretch
     // The group (its number in order of creation) the faces after it land

@@ -223,6 +223,7 @@ struct Pipeline {
     LibrariesRead libraries;  // the merge's mtllib lines, each library read once
     GroupRule rule;           // the merge's, which decides every group
     MaterialIndex materials;  // the model's, once the merge has read the libraries
+    uint32_t* textmaterials;  // the material of each of the rule's texts
     Chunk whole;
     FillTask all;
 };
@@ -255,6 +256,7 @@ void releasePipeline(Pipeline& p) {
     std::free(p.shares);
     std::free(p.tasks);
     std::free(p.copies);
+    std::free(p.textmaterials);
     releaseLibraries(p.libraries);
     releaseRule(p.rule);
     releaseMaterials(p.materials);
@@ -431,7 +433,11 @@ bool carryOut(Merge& m, const Chunk& chunk, DeferredLine& line, size_t at, size_
     if (!closeSegment(m, at)) return false;
     endSegment(m, k);
     m.decided = &line.decided;
-    if (line.kind == DEFERRED_MATERIAL) return materialLine(p.rule, name, m.error);
+    if (line.kind == DEFERRED_MATERIAL) {
+        if (!materialLine(p.rule, name, m.error)) return false;
+        line.text = p.rule.text;
+        return true;
+    }
     // A g line naming the current group's name changes nothing the rule
     // decides (a face would land in the same group).
     const KivGroup* current = currentGroup(p.rule);
@@ -672,15 +678,31 @@ const FillTask& fillChunks(Pipeline& p, unsigned int threads) {
 // Finish
 // ---------------------------------------------------------------------------
 
-// The usemtl lines before `before` (all of them when null) looked up in file
-// order, as a pass over the whole text meets them: their notices printed.
-void lookUpMaterials(const Pipeline& p, const char* before) {
+// The material of every text the merge met, looked up once: text number t
+// at t (NO_ENTRY for a name the model does not hold; text 0, "none", is
+// material 0). False with `error` filled when there is no memory for them.
+bool lookUpTexts(Pipeline& p, KivError* error) {
+    const MaterialTexts& texts = p.rule.texts;
+    p.textmaterials = static_cast<uint32_t*>(
+        allocateArray(texts.count + 1, sizeof(uint32_t), 0, "kivReadOBJ", "the materials of the texts", error));
+    if (!p.textmaterials) return false;
+    p.textmaterials[NO_TEXT] = 0;
+    for (size_t t = 0; t < texts.count; ++t)
+        p.textmaterials[t + 1] = lookUpMaterial(p.materials, p.model, texts.texts[t]);
+    return true;
+}
+
+// The usemtl lines before `before` (all of them when null) in file order, as
+// a pass over the whole text meets them: the notice of each whose material
+// the model does not hold.
+void reportMaterials(const Pipeline& p, const char* before) {
     for (size_t k = 0; k < p.chunkcount; ++k) {
         const DeferredLines& lines = p.chunks[k].lines;
         for (size_t i = 0; i < lines.count; ++i) {
             const DeferredLine& line = lines.lines[i];
             if (before && line.at >= before) return;
-            if (line.kind == DEFERRED_MATERIAL) findMaterial(p.materials, p.model, deferredName(lines, line), true);
+            if (line.kind == DEFERRED_MATERIAL && p.textmaterials[line.text] == NO_ENTRY)
+                reportMissingMaterial(deferredName(lines, line));
         }
     }
 }
@@ -689,9 +711,8 @@ void lookUpMaterials(const Pipeline& p, const char* before) {
 void giveMaterials(const Pipeline& p) {
     const GroupRule& rule = p.rule;
     for (size_t e = 0; e < rule.count; ++e) {
-        const GroupEntry& entry = rule.entries[e];
-        entry.group->material =
-            entry.text == NO_TEXT ? 0 : findMaterial(p.materials, p.model, materialText(rule, entry.text), false);
+        const uint32_t material = p.textmaterials[rule.entries[e].text];
+        rule.entries[e].group->material = material == NO_ENTRY ? 0 : material;
     }
 }
 
@@ -699,13 +720,14 @@ void giveMaterials(const Pipeline& p) {
 // failure, or of all of them, the materials and the warning.
 bool fillAndFinish(Pipeline& p, unsigned int threads, KivError* error) {
     indexMaterials(p.materials, p.model);
+    if (!lookUpTexts(p, error)) return false;
     const FillTask& task = fillChunks(p, threads);
     if (!task.filled) {
-        lookUpMaterials(p, task.failedat);
+        reportMaterials(p, task.failedat);
         if (error) *error = task.error;
         return false;
     }
-    lookUpMaterials(p, nullptr);
+    reportMaterials(p, nullptr);
     giveMaterials(p);
     finishFill(p.model, p.text, task.state.triangles, task.dropped);
     return true;
