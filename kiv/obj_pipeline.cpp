@@ -173,7 +173,9 @@ struct Share {
 struct Chunk {
     const char* begin;
     const char* end;
-    // The counting pass over the chunk alone, and its failure.
+    // The counting pass over the chunk alone, and its failure; `done` once
+    // it has ended (set by the thread that counted it).
+    std::atomic<bool> done;
     bool counted;
     KivError error;
     CountState counts;
@@ -202,6 +204,8 @@ struct FillTask {
     const char* failedat;  // the face the task failed on
 };
 
+struct Merge;
+
 struct Pipeline {
     KivModel* model;
     const char* text;
@@ -224,6 +228,7 @@ struct Pipeline {
     GroupRule rule;           // the merge's, which decides every group
     MaterialIndex materials;  // the model's, once the merge has read the libraries
     uint32_t* textmaterials;  // the material of each of the rule's texts
+    Merge* merge;             // while the chunks are counted and merged
     Chunk whole;
     FillTask all;
 };
@@ -300,6 +305,12 @@ void planChunks(Pipeline& p, size_t bytes) {
 // Count
 // ---------------------------------------------------------------------------
 
+void mergeReady(Pipeline& p);
+
+// The pipeline whose merge runs on this thread: the calling thread's, which
+// merges what is counted whenever it has counted a chunk itself.
+thread_local const Pipeline* mergedHere = nullptr;
+
 void countChunk(void* context, size_t index) {
     Pipeline& p = *static_cast<Pipeline*>(context);
     Chunk& chunk = p.chunks[index];
@@ -309,13 +320,20 @@ void countChunk(void* context, size_t index) {
     chunk.counts = CountState{};
     chunk.counted = countLines(s, chunk.counts, chunk.lines, p.noting ? &chunk.notes : nullptr, &chunk.error);
     if (!chunk.counted) noteFailure(p.failed, index);
+    chunk.done.store(true, std::memory_order_release);
+    if (mergedHere == &p) mergeReady(p);
 }
 
-// Every chunk counted, each on the next free thread; after a chunk that
-// fails, none is begun (the merge stops at the first).
+// Every chunk counted, each on the next free thread, and merged in file
+// order on the calling thread as the chunks before it are counted; after a
+// chunk whose counting or merge fails, none is begun.
 void countChunks(Pipeline& p, unsigned int threads) {
     p.failed.store(SIZE_MAX, std::memory_order_relaxed);
+    const Pipeline* outer = mergedHere;
+    mergedHere = &p;
     runOnThreads(threads, p.chunkcount, countChunk, &p);
+    mergedHere = outer;
+    mergeReady(p);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,6 +404,9 @@ struct Merge {
     size_t segment;  // the triangle number the segment's faces in the current chunk begin at
     unsigned int* decided;
     size_t firstchunk;
+    CountState totals;  // of the chunks merged
+    size_t next;        // the next chunk to merge
+    bool failed;        // the read fails where the merge stopped, `error` filled
 };
 
 // The current group as the rule now gives it, from triangle `at` on.
@@ -445,40 +466,82 @@ bool carryOut(Merge& m, const Chunk& chunk, DeferredLine& line, size_t at, size_
     return groupLine(p.rule, name, m.error) && followRule(m, at);
 }
 
-// The deferred lines of the chunks carried out in file order, as a pass
-// over the whole text meets them, and a chunk's own failure in its place;
-// the counting merge also ends the count. False with `error` filled as
-// that pass fails.
-bool mergeCounts(Pipeline& p, bool counting, KivError* error) {
-    KivModel* model = p.model;
-    if (!(counting ? startCountingRule(p.rule, model, error) : startSecondPassRule(p.rule, model, error))) return false;
-    KivGroup* first = currentGroup(p.rule);
-    Merge m{p, error, counting, first, first ? first->trianglecount : 0, 0, 0, nullptr, 0};
-    CountState totals{};
-    for (size_t k = 0; k < p.chunkcount; ++k) {
-        Chunk& chunk = p.chunks[k];
-        // Sums past 32 bits fail below, before anything uses them.
-        for (int e = 0; e < ELEMENT_KINDS; ++e) chunk.elements[e] = static_cast<unsigned int>(totals.elements[e]);
-        chunk.triangles = static_cast<unsigned int>(totals.triangles);
-        chunk.firstshare = p.sharecount;
-        m.segment = totals.triangles;
-        for (size_t i = 0; i < chunk.lines.count; ++i) {
-            DeferredLine& line = chunk.lines.lines[i];
-            if (!carryOut(m, chunk, line, totals.triangles + line.triangles, k)) return false;
-        }
-        if (!chunk.counted) {
-            if (error) *error = chunk.error;
-            return false;
-        }
-        for (int e = 0; e < ELEMENT_KINDS; ++e) totals.elements[e] += chunk.counts.elements[e];
-        totals.triangles += chunk.counts.triangles;
-        if (!closeSegment(m, totals.triangles)) return false;
-        chunk.shares = p.sharecount - chunk.firstshare;
+// The merge of chunk k, counted: its start numbers, its deferred lines
+// carried out in file order as a pass over the whole text meets them, its
+// own failure in its place, its counts added. False with the error filled
+// where the read fails there.
+bool mergeChunk(Merge& m, size_t k) {
+    Pipeline& p = m.p;
+    Chunk& chunk = p.chunks[k];
+    CountState& totals = m.totals;
+    // Sums past 32 bits fail when the merge ends, before anything uses them.
+    for (int e = 0; e < ELEMENT_KINDS; ++e) chunk.elements[e] = static_cast<unsigned int>(totals.elements[e]);
+    chunk.triangles = static_cast<unsigned int>(totals.triangles);
+    chunk.firstshare = p.sharecount;
+    m.segment = totals.triangles;
+    for (size_t i = 0; i < chunk.lines.count; ++i) {
+        DeferredLine& line = chunk.lines.lines[i];
+        if (!carryOut(m, chunk, line, totals.triangles + line.triangles, k)) return false;
     }
+    if (!chunk.counted) {
+        if (m.error) *m.error = chunk.error;
+        return false;
+    }
+    for (int e = 0; e < ELEMENT_KINDS; ++e) totals.elements[e] += chunk.counts.elements[e];
+    totals.triangles += chunk.counts.triangles;
+    if (!closeSegment(m, totals.triangles)) return false;
+    chunk.shares = p.sharecount - chunk.firstshare;
+    return true;
+}
+
+// The chunks counted so far, from the next one to merge on, merged in file
+// order. Only the calling thread merges: the libraries are read, and the
+// messages sent, there.
+void mergeReady(Pipeline& p) {
+    if (!p.merge) return;
+    Merge& m = *p.merge;
+    while (!m.failed && m.next < p.chunkcount && p.chunks[m.next].done.load(std::memory_order_acquire)) {
+        if (!mergeChunk(m, m.next)) {
+            m.failed = true;
+            noteFailure(p.failed, m.next);
+            return;
+        }
+        ++m.next;
+    }
+}
+
+// The merge about to begin, the rule started: counting (libraries read,
+// groups made and counted) or, for the second pass, over the groups the
+// counting made. False with `error` filled when memory runs out.
+bool startMerge(Pipeline& p, Merge& m, KivError* error) {
+    KivModel* model = p.model;
+    if (!(m.counting ? startCountingRule(p.rule, model, error) : startSecondPassRule(p.rule, model, error)))
+        return false;
+    m.group = currentGroup(p.rule);
+    m.groupbase = m.group ? m.group->trianglecount : 0;
+    return true;
+}
+
+// After every chunk is counted and merged: the last segment ended, and the
+// counting merge's counts checked and stored. False with `error` filled as
+// the read fails.
+bool finishMerge(Merge& m) {
+    Pipeline& p = m.p;
+    if (m.failed) return false;
     endSegment(m, p.chunkcount - 1);
-    if (!counting) return true;
-    return settleGroup(model, m.group, m.groupbase, totals.triangles - m.groupstart, error) &&
-           finishCount(model, totals, error);
+    if (!m.counting) return true;
+    return settleGroup(p.model, m.group, m.groupbase, m.totals.triangles - m.groupstart, m.error) &&
+           finishCount(p.model, m.totals, m.error);
+}
+
+// The chunks counted on up to `threads` threads and merged.
+bool countAndMerge(Pipeline& p, bool counting, unsigned int threads, KivError* error) {
+    Merge m{p, error, counting, nullptr, 0, 0, 0, nullptr, 0, CountState{}, 0, false};
+    if (!startMerge(p, m, error)) return false;
+    p.merge = &m;
+    countChunks(p, threads);
+    p.merge = nullptr;
+    return finishMerge(m);
 }
 
 // ---------------------------------------------------------------------------
@@ -755,9 +818,9 @@ bool readText(KivModel* model, const char* text, size_t length, unsigned int thr
     }
     const bool chunked = p.chunkcount > 1;
     if (chunked) countIn(readsSoFar.reads);
-    countChunks(p, threads);
-    if (chunked && p.failed.load(std::memory_order_relaxed) == SIZE_MAX) countIn(readsSoFar.counted);
-    const bool read = mergeCounts(p, true, error) && allocateArrays(model, error) && fillAndFinish(p, threads, error);
+    bool read = countAndMerge(p, true, threads, error);
+    if (chunked && read) countIn(readsSoFar.counted);
+    read = read && allocateArrays(model, error) && fillAndFinish(p, threads, error);
     releasePipeline(p);
     return read;
 }
@@ -765,8 +828,7 @@ bool readText(KivModel* model, const char* text, size_t length, unsigned int thr
 bool countText(KivModel* model, const char* text, size_t length, KivError* error) {
     Pipeline p{};
     startPipeline(p, model, text, length, false);
-    countChunks(p, 1);
-    const bool counted = mergeCounts(p, true, error);
+    const bool counted = countAndMerge(p, true, 1, error);
     releasePipeline(p);
     return counted;
 }
@@ -774,8 +836,7 @@ bool countText(KivModel* model, const char* text, size_t length, KivError* error
 bool fillText(KivModel* model, const char* text, size_t length, KivError* error) {
     Pipeline p{};
     startPipeline(p, model, text, length, false);
-    countChunks(p, 1);
-    const bool filled = mergeCounts(p, false, error) && fillAndFinish(p, 1, error);
+    const bool filled = countAndMerge(p, false, 1, error) && fillAndFinish(p, 1, error);
     releasePipeline(p);
     return filled;
 }

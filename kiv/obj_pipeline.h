@@ -46,7 +46,7 @@ void setChunksForTests(size_t chunkbytes, unsigned int threads);
 // went (and the count starts again).
 struct ChunkedReads {
     size_t reads;           // reads that went in more than one chunk
-    size_t counted;         // of them, those whose every chunk counted
+    size_t counted;         // of them, those whose every chunk counted and merged
     size_t filledinchunks;  // of those, filled in runs of chunks (or failed there), not again as one run
 };
 ChunkedReads chunkedReadsForTests();

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kiv/read_mtl.h"
 #include "kiv/obj_pipeline.h"
+#include "kiv/read_mtl.h"
 #include "kiv/test_support.h"
 
 namespace {
