@@ -799,6 +799,10 @@ TEST(ReadOBJ, PassesThatDisagreeStoreNothingBeyondTheCounts) {
          "1/0/0 1/0/0 1/0/0 | 1/0/0 1/0/0 1/0/0", "[ a] 0: 0 1\n[default] 0:\n"},
         {"face the filling pass skips", "v 0 0 0\nmtllib a.mtl" + std::string(130, ' ') + "f 1 1 1\nf 1 1 1\n",
          "1/0/0 1/0/0 1/0/0", "[default] 0: 0\n"},
+        // Only the filling pass meets the second "g a": the face after it
+        // stays where the counting pass counted it.
+        {"group line only the filling pass meets", "v 0 0 0\ng a\nf 1 1 1\ng b\nf 1 1 1\nvt 0 0 g a\nf 1 1 1\n",
+         "1/0/0 1/0/0 1/0/0 | 1/0/0 1/0/0 1/0/0 | 1/0/0 1/0/0 1/0/0", "[ b] 0: 1 2\n[ a] 0: 0\n[default] 0:\n"},
     };
     // Each alone, and with enough text after it for the whole-line masks
     // (whose notes from the counting pass name faces the filling pass may

@@ -203,6 +203,8 @@ std::vector<BorderCase> borderCases() {
         {"a face after a vertex (the passes disagree)", "v 0 0 0\nv 1 0 0\nv 0 1 0 f\n1 2 3\nf 1 2 3\ng b\nf 1 1 1\n"},
         {"a vertex after a normal", "v 0 0 0\nvn 0 0 1 v\n7 8 9\nf 1 1 1\ng a\nf 1 1 1\nv 1 1 1\nf 2 2 2\n"},
         {"a group the counting pass skipped", "v 0 0 0\ng a\nf 1 1 1\nvt 0 0 f 1 1 1 g b\nf 1 1 1\ng b\nf 1 1 1\n"},
+        {"a group line only the filling pass meets, naming a group made before",
+         "v 0 0 0\ng a\nf 1 1 1\ng b\nf 1 1 1\nvt 0 0 g a\nf 1 1 1\ng a\nf 1 1 1\nvn 0 0 1 usemtl red\nf 1 1 1\n"},
         {"a face the filling pass skips",
          "v 0 0 0\nmtllib a.mtl" + std::string(130, ' ') + "f 1 1 1\nf 1 1 1\ng a\nf 1 1 1\n"},
         {"long lines cut at 127", triangle + "g " + std::string(126, 'n') + "f 1 2 3\nf 1 2 3\n#" +
