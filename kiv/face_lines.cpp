@@ -27,12 +27,8 @@ void releaseNotes(FaceNotes& notes) {
     notes = FaceNotes();
 }
 
-NoteReader readNotes(const FaceNotes* notes, const char* text) {
-    NoteReader reader{nullptr, nullptr, text, FORM_V, false};
-    if (notes) {
-        reader.p = notes->bytes;
-        reader.end = notes->bytes + notes->length;
-    }
+NoteReader readNotes(const FaceNotes& notes, const char* text) {
+    NoteReader reader{notes.bytes, notes.bytes + notes.length, text, FORM_V, false};
     reader.advance();
     return reader;
 }

@@ -309,9 +309,9 @@ struct NoteReader {
     }
 };
 
-// A reader of `notes` (which may be null: no notes) on the text they were
-// made from.
-NoteReader readNotes(const FaceNotes* notes, const char* text);
+// A reader of `notes` (empty when the counting took none) on the text they
+// were made from.
+NoteReader readNotes(const FaceNotes& notes, const char* text);
 
 // ---------------------------------------------------------------------------
 // A noted line's indices

@@ -561,7 +561,7 @@ void fillTask(Pipeline& p, FillTask& task) {
     for (size_t k = task.first; k < task.last && filled; ++k) {
         const Chunk& chunk = p.chunks[k];
         s = Scanner{p.text, chunk.begin, chunk.end};
-        NoteReader notes = readNotes(&chunk.notes, chunk.begin);
+        NoteReader notes = readNotes(chunk.notes, chunk.begin);
         f.state.group = fillGroup(f.groups, chunk.startgroup, chunk.startcopy);
         f.next = chunk.lines.lines;
         f.last = chunk.lines.lines + chunk.lines.count;
@@ -745,13 +745,13 @@ const FillTask& fillChunks(Pipeline& p, unsigned int threads) {
 // at t (NO_ENTRY for a name the model does not hold; text 0, "none", is
 // material 0). False with `error` filled when there is no memory for them.
 bool lookUpTexts(Pipeline& p, KivError* error) {
-    const MaterialTexts& texts = p.rule.texts;
+    const size_t count = p.rule.texts.count;
     p.textmaterials = static_cast<uint32_t*>(
-        allocateArray(texts.count + 1, sizeof(uint32_t), 0, "kivReadOBJ", "the materials of the texts", error));
+        allocateArray(count + 1, sizeof(uint32_t), 0, "kivReadOBJ", "the materials of the texts", error));
     if (!p.textmaterials) return false;
     p.textmaterials[NO_TEXT] = 0;
-    for (size_t t = 0; t < texts.count; ++t)
-        p.textmaterials[t + 1] = lookUpMaterial(p.materials, p.model, texts.texts[t]);
+    for (uint32_t t = 1; t <= count; ++t)
+        p.textmaterials[t] = lookUpMaterial(p.materials, p.model, materialText(p.rule, t));
     return true;
 }
 
